@@ -1,0 +1,40 @@
+#pragma once
+
+// The drawings, at full colour; the generator maps them onto the palettes.
+
+#include <QImage>
+#include <QRgb>
+#include <QString>
+
+#include "reading/page_catalogue.h"
+
+namespace contentgen {
+
+inline const QString kSerifFamily = QStringLiteral("NanumMyeongjo");
+inline const QString kSansFamily = QStringLiteral("NanumGothic");
+
+// `seedName` is the picture's file name; it seeds the verse and the ornament.
+QImage drawPage(const catalogue::SectionInfo& section, const catalogue::Page& page,
+                const QString& seedName);
+
+QImage drawEmblem(QRgb ground);
+QImage drawCover();
+QImage drawSlide();
+
+enum class Glyph { Open, Close, PlayerOpen, PlayerCancel, PlayerClose };
+QImage drawGlyph(Glyph glyph);
+
+QImage drawHelp();
+QImage drawDedication();
+QImage drawDedicationSmall();
+QImage drawDedicationHidden();
+
+enum class Icon { Book, Dedication, Player };
+inline constexpr QRgb kIconGround = 0xffc0c0c0;
+QImage drawIcon(Icon icon);
+
+// The title as drawn: blank runs at the ends dropped, inner runs narrowed.
+QString displayTitle(const catalogue::SectionInfo& section, const catalogue::Page& page);
+QString sectionLabel(const catalogue::SectionInfo& section, const catalogue::Page& page);
+
+}  // namespace contentgen

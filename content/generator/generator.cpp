@@ -1,0 +1,183 @@
+#include "content/generator/generator.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <functional>
+
+#include "content/generator/drawing.h"
+#include "content/generator/palette.h"
+#include "content/generator/song.h"
+#include "reading/page_catalogue.h"
+
+namespace contentgen {
+
+namespace {
+
+struct Picture {
+    PictureInfo info;
+    std::function<QImage()> draw;
+};
+
+QString pageName(const catalogue::SectionInfo& section, const catalogue::Page& page) {
+    const QString stem =
+        QString::fromUtf8(section.pictureStem.data(), qsizetype(section.pictureStem.size()));
+    return QStringLiteral("%1-%2.bmp").arg(stem).arg(page.number, 2, 10, QLatin1Char('0'));
+}
+
+QList<Picture> pictures() {
+    QList<Picture> out;
+    auto add = [&out](const QString& name, int w, int h, std::function<QImage()> draw,
+                      bool icon = false) {
+        out.append({{name, w, h, icon}, std::move(draw)});
+    };
+    for (const catalogue::SectionInfo& section : catalogue::kSections) {
+        for (const catalogue::Page& page : section.pages) {
+            const QString name = pageName(section, page);
+            add(name, catalogue::kPageWidth, catalogue::pageHeight(section.section, page.slot),
+                [&section, &page, name] { return drawPage(section, page, name); });
+        }
+    }
+    const std::pair<const char*, QRgb> emblems[] = {{"black", ink::kBlack},
+                                                    {"gray", ink::kGray},
+                                                    {"silver", ink::kSilver},
+                                                    {"white", ink::kWhite}};
+    for (const auto& [colour, ground] : emblems)
+        add(QStringLiteral("emblem-%1.bmp").arg(QLatin1String(colour)), 32, 32,
+            [ground] { return drawEmblem(ground); });
+    add(QStringLiteral("cover.bmp"), 197, 267, drawCover);
+    add(QStringLiteral("slide.bmp"), 32, 32, drawSlide);
+    const std::pair<const char*, Glyph> glyphs[] = {{"open", Glyph::Open},
+                                                    {"close", Glyph::Close},
+                                                    {"player-open", Glyph::PlayerOpen},
+                                                    {"player-cancel", Glyph::PlayerCancel},
+                                                    {"player-close", Glyph::PlayerClose}};
+    for (const auto& [glyphName, glyph] : glyphs)
+        add(QStringLiteral("glyph-%1.bmp").arg(QLatin1String(glyphName)), 32, 32,
+            [glyph] { return drawGlyph(glyph); });
+    add(QStringLiteral("help.bmp"), 425, 398, drawHelp);
+    add(QStringLiteral("dedication.bmp"), 425, 400, drawDedication);
+    add(QStringLiteral("dedication-small.bmp"), 95, 40, drawDedicationSmall);
+    add(QStringLiteral("dedication-hidden.bmp"), 320, 320, drawDedicationHidden);
+    const std::pair<const char*, Icon> icons[] = {
+        {"book", Icon::Book}, {"dedication", Icon::Dedication}, {"player", Icon::Player}};
+    for (const auto& [iconName, icon] : icons)
+        add(
+            QStringLiteral("icon-%1.bmp").arg(QLatin1String(iconName)), 32, 32,
+            [icon] { return drawIcon(icon); }, true);
+    return out;
+}
+
+bool encodeBmp(const QImage& drawn, bool icon, QByteArray* bytes) {
+    QImage indexed = toIndexed(drawn, icon ? basePalette() : sharedPalette());
+    // Qt writes as many table entries as the image has colours, and drops to
+    // 4 bits per pixel at 16 or fewer: the table size decides the format.
+    indexed.setColorCount(icon ? 16 : 256);
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return indexed.save(&buffer, "BMP");
+}
+
+// Leaves an unchanged file alone so its timestamp does not trigger rebuilds.
+bool writeIfChanged(const QString& path, const QByteArray& bytes, QString* error) {
+    QFile existing(path);
+    if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) &&
+        existing.readAll() == bytes)
+        return true;
+    existing.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QByteArray qrcText(const QDir& out, const QList<Picture>& all) {
+    QByteArray text = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
+    for (const Picture& picture : all) {
+        const QString path = QDir::cleanPath(out.absoluteFilePath(picture.info.name));
+        text += QStringLiteral("    <file alias=\"pictures/%1\">%2</file>\n")
+                    .arg(picture.info.name.toHtmlEscaped(), path.toHtmlEscaped())
+                    .toUtf8();
+    }
+    text += "</qresource>\n</RCC>\n";
+    return text;
+}
+
+bool fontsPresent(QString* error) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        *error = QStringLiteral("the generator needs a QGuiApplication to render text");
+        return false;
+    }
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : {kSerifFamily, kSansFamily}) {
+        if (!families.contains(family)) {
+            *error =
+                QStringLiteral("font %1 is not installed (Debian package fonts-nanum)").arg(family);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QList<PictureInfo> pictureList() {
+    QList<PictureInfo> out;
+    for (const Picture& picture : pictures()) out.append(picture.info);
+    return out;
+}
+
+bool generateAll(const QString& outDir, const QString& overridesDir, const QString& qrcPath,
+                 QString* error) {
+    QString ignored;
+    if (!error) error = &ignored;
+    if (!fontsPresent(error)) return false;
+    const QDir out(outDir);
+    if (!out.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("cannot create %1").arg(outDir);
+        return false;
+    }
+    const QList<Picture> all = pictures();
+    for (const Picture& picture : all) {
+        QByteArray bytes;
+        const QString override =
+            overridesDir.isEmpty() ? QString() : QDir(overridesDir).filePath(picture.info.name);
+        if (!override.isEmpty() && QFileInfo(override).isFile()) {
+            QFile scan(override);
+            if (!scan.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("cannot read %1: %2").arg(override, scan.errorString());
+                return false;
+            }
+            bytes = scan.readAll();
+        } else {
+            const QImage drawn = picture.draw();
+            if (drawn.size() != QSize(picture.info.width, picture.info.height) ||
+                !encodeBmp(drawn, picture.info.icon, &bytes)) {
+                *error = QStringLiteral("cannot draw %1").arg(picture.info.name);
+                return false;
+            }
+        }
+        if (!writeIfChanged(out.filePath(picture.info.name), bytes, error)) return false;
+    }
+
+    const std::vector<std::uint8_t> song = titleSongWav();
+    if (!writeIfChanged(
+            out.filePath(kSongName),
+            QByteArray(reinterpret_cast<const char*>(song.data()), qsizetype(song.size())), error))
+        return false;
+
+    const QFileInfo qrc(qrcPath);
+    if (!qrc.absoluteDir().mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("cannot create the folder of %1").arg(qrcPath);
+        return false;
+    }
+    return writeIfChanged(qrcPath, qrcText(out, all), error);
+}
+
+}  // namespace contentgen

@@ -1,0 +1,286 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtEndian>
+#include <QtTest>
+
+#include "content/generator/generator.h"
+#include "content/generator/palette.h"
+#include "reading/page_catalogue.h"
+
+using contentgen::PictureInfo;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+quint32 u32(const QByteArray& b, int at) {
+    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(b.constData()) + at);
+}
+quint16 u16(const QByteArray& b, int at) {
+    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(b.constData()) + at);
+}
+
+struct BmpHeader {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int compression = -1;
+    int coloursUsed = 0;
+    int tableEntries = 0;
+};
+
+BmpHeader parseBmp(const QByteArray& b) {
+    BmpHeader h;
+    if (b.size() < 54 || !b.startsWith("BM") || u32(b, 14) != 40) return h;
+    h.width = int(u32(b, 18));
+    h.height = std::abs(int(u32(b, 22)));
+    h.bitsPerPixel = u16(b, 28);
+    h.compression = int(u32(b, 30));
+    h.coloursUsed = int(u32(b, 46));
+    h.tableEntries = int(u32(b, 10) - 54) / 4;
+    return h;
+}
+
+bool isPage(const QString& name) {
+    return name.startsWith(QLatin1String("part")) || name.startsWith(QLatin1String("letters"));
+}
+
+}  // namespace
+
+class TestGenerator : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir work_;
+    QString out_;
+    QString qrc_;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(work_.isValid());
+        out_ = work_.filePath(QStringLiteral("out"));
+        qrc_ = work_.filePath(QStringLiteral("pictures.qrc"));
+        QString error;
+        QVERIFY2(contentgen::generateAll(out_, QString(), qrc_, &error), qPrintable(error));
+    }
+
+    void paletteHasTheBaseColoursAndNoRepeats() {
+        const QList<QRgb> palette = contentgen::sharedPalette();
+        QCOMPARE(palette.size(), 256);
+        QCOMPARE(QSet<QRgb>(palette.begin(), palette.end()).size(), 256);
+        for (QRgb c : contentgen::basePalette()) QVERIFY(palette.contains(c));
+    }
+
+    void listHasEveryCataloguePage() {
+        QSet<QString> names;
+        for (const PictureInfo& p : contentgen::pictureList()) names.insert(p.name);
+        int pages = 0;
+        for (const auto& section : catalogue::kSections) pages += int(section.pages.size());
+        QCOMPARE(pages, 71);
+        for (const char* name : {"part1-01.bmp", "part4-14.bmp", "letters-00.bmp", "letters-14.bmp",
+                                 "help.bmp", "icon-player.bmp"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
+        QCOMPARE(std::count_if(names.begin(), names.end(), isPage), pages);
+    }
+
+    void bmpHeaders_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("icon");
+        for (const PictureInfo& p : contentgen::pictureList())
+            QTest::newRow(qPrintable(p.name)) << p.name << p.width << p.height << p.icon;
+    }
+
+    void bmpHeaders() {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, icon);
+        const QByteArray bytes = readAll(QDir(out_).filePath(name));
+        const BmpHeader h = parseBmp(bytes);
+        QCOMPARE(h.width, width);
+        QCOMPARE(h.height, height);
+        QCOMPARE(h.compression, 0);
+        const int colours = icon ? 16 : 256;
+        QCOMPARE(h.bitsPerPixel, icon ? 4 : 8);
+        QCOMPARE(h.tableEntries, colours);
+        QVERIFY(h.coloursUsed == 0 || h.coloursUsed == colours);
+
+        const QImage image = QImage::fromData(bytes, "BMP");
+        QCOMPARE(image.size(), QSize(width, height));
+        const QList<QRgb> expected = icon ? contentgen::basePalette() : contentgen::sharedPalette();
+        QCOMPARE(image.colorTable(), expected);
+    }
+
+    // The window trims a few pixels off every side of a page.
+    void pageEdgesArePlainGround() {
+        for (const PictureInfo& p : contentgen::pictureList()) {
+            if (!isPage(p.name)) continue;
+            const QImage image(QDir(out_).filePath(p.name));
+            const QRgb ground = image.pixel(0, 0);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const bool edge =
+                        x < 6 || y < 6 || x >= image.width() - 6 || y >= image.height() - 6;
+                    if (edge && image.pixel(x, y) != ground)
+                        QFAIL(qPrintable(
+                            QStringLiteral("%1 has ink at %2,%3").arg(p.name).arg(x).arg(y)));
+                }
+            }
+        }
+    }
+
+    void pagesAreAllDifferent() {
+        QSet<QByteArray> hashes;
+        int pages = 0;
+        for (const PictureInfo& p : contentgen::pictureList()) {
+            if (!isPage(p.name)) continue;
+            ++pages;
+            hashes.insert(QCryptographicHash::hash(readAll(QDir(out_).filePath(p.name)),
+                                                   QCryptographicHash::Sha256));
+        }
+        QCOMPARE(hashes.size(), pages);
+    }
+
+    void emblemGrounds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRgb>("ground");
+        QTest::newRow("black") << "emblem-black.bmp" << QRgb(0xff000000);
+        QTest::newRow("gray") << "emblem-gray.bmp" << QRgb(0xff808080);
+        QTest::newRow("silver") << "emblem-silver.bmp" << QRgb(0xffc0c0c0);
+        QTest::newRow("white") << "emblem-white.bmp" << QRgb(0xffffffff);
+    }
+
+    void emblemGrounds() {
+        QFETCH(QString, name);
+        QFETCH(QRgb, ground);
+        const QImage image(QDir(out_).filePath(name));
+        QCOMPARE(image.size(), QSize(32, 32));
+        // The ring outside the face is ground through and through.
+        for (int i = 0; i < 32; ++i) {
+            for (const QPoint at : {QPoint(i, 0), QPoint(i, 31), QPoint(0, i), QPoint(31, i),
+                                    QPoint(i, 1), QPoint(1, i)})
+                QCOMPARE(image.pixel(at), ground);
+        }
+        int red = 0;
+        for (int y = 10; y < 22; ++y)
+            for (int x = 10; x < 22; ++x) red += image.pixel(x, y) == 0xffff0000;
+        QVERIFY(red > 40);
+    }
+
+    void titleSongIsShortPcm() {
+        const QByteArray wav = readAll(QDir(out_).filePath(contentgen::kSongName));
+        QVERIFY(wav.size() > 44);
+        QCOMPARE(wav.left(4), QByteArray("RIFF"));
+        QCOMPARE(int(u32(wav, 4)), wav.size() - 8);
+        QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
+        QCOMPARE(u16(wav, 20), quint16(1));
+        QCOMPARE(u16(wav, 22), quint16(1));
+        QCOMPARE(u32(wav, 24), quint32(22050));
+        QCOMPARE(u16(wav, 34), quint16(16));
+        QCOMPARE(wav.mid(36, 4), QByteArray("data"));
+        const int dataBytes = int(u32(wav, 40));
+        QCOMPARE(dataBytes, wav.size() - 44);
+        const double seconds = dataBytes / 2.0 / 22050;
+        QVERIFY2(seconds >= 3 && seconds <= 6, qPrintable(QString::number(seconds)));
+        int peak = 0;
+        for (int i = 44; i + 1 < wav.size(); i += 2)
+            peak = std::max(peak, std::abs(int(qint16(u16(wav, i)))));
+        QVERIFY(peak > 0.45 * 32767 && peak < 0.55 * 32767);
+    }
+
+    void qrcListsEveryPicture() {
+        QFile file(qrc_);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QSet<QString> aliases;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement) {
+                if (xml.name() == QLatin1String("qresource"))
+                    QCOMPARE(xml.attributes().value("prefix").toString(), QStringLiteral("/"));
+                if (xml.name() == QLatin1String("file")) {
+                    const QString alias = xml.attributes().value("alias").toString();
+                    const QString path = xml.readElementText();
+                    QVERIFY2(QFileInfo(path).isAbsolute() && QFileInfo(path).isFile(),
+                             qPrintable(path));
+                    QCOMPARE(QFileInfo(path).fileName(), alias.section('/', 1));
+                    aliases.insert(alias);
+                }
+            }
+        }
+        QVERIFY(!xml.hasError());
+        QSet<QString> expected;
+        for (const PictureInfo& p : contentgen::pictureList())
+            expected.insert(QStringLiteral("pictures/") + p.name);
+        QCOMPARE(aliases, expected);
+    }
+
+    // Same inputs, same bytes; and a rerun leaves unchanged files untouched so
+    // the build does not redo the resource compilation.
+    void rerunIsIdenticalAndKeepsTimestamps() {
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-2);
+        QStringList names{contentgen::kSongName};
+        for (const PictureInfo& p : contentgen::pictureList()) names << p.name;
+        for (const QString& name : names) {
+            QFile f(QDir(out_).filePath(name));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        const QString otherOut = work_.filePath(QStringLiteral("again"));
+        QString error;
+        QVERIFY2(contentgen::generateAll(out_, QString(), qrc_, &error), qPrintable(error));
+        QVERIFY2(contentgen::generateAll(otherOut, QString(), work_.filePath("again.qrc"), &error),
+                 qPrintable(error));
+        for (const QString& name : names) {
+            const QString path = QDir(out_).filePath(name);
+            QCOMPARE(QFileInfo(path).lastModified().toUTC(), old);
+            QVERIFY2(readAll(path) == readAll(QDir(otherOut).filePath(name)), qPrintable(name));
+        }
+    }
+
+    void overrideIsCopiedAsIs() {
+        QTemporaryDir scans;
+        const QByteArray scan("BM not really a picture \x00\xff", 27);
+        QFile f(scans.filePath(QStringLiteral("part2-05.bmp")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(scan);
+        f.close();
+        const QString out = work_.filePath(QStringLiteral("overridden"));
+        QString error;
+        QVERIFY2(contentgen::generateAll(out, scans.path(), work_.filePath("o.qrc"), &error),
+                 qPrintable(error));
+        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-05.bmp"))), scan);
+        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-06.bmp"))),
+                 readAll(QDir(out_).filePath(QStringLiteral("part2-06.bmp"))));
+    }
+
+    void unwritableOutputFails() {
+        const QString blocker = work_.filePath(QStringLiteral("a-file"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QString error;
+        QVERIFY(!contentgen::generateAll(blocker, QString(), work_.filePath("x.qrc"), &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    // Text rendering needs a platform plugin; the offscreen one needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TestGenerator test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_generator.moc"

@@ -1,0 +1,8 @@
+#include "app/startup.h"
+#include "platform/application.h"
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    app.SetTitle("별무리 정원 - 버슬 시집");
+    return RunBook(app);
+}

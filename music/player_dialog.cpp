@@ -1,0 +1,5 @@
+#include "music/player_dialog.h"
+
+TBtnRightDlg::TBtnRightDlg(TComponent* owner) : TForm(owner) {
+    LoadLayout("TBtnRightDlg");
+}

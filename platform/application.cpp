@@ -1,0 +1,88 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <cmath>
+#include <cstdio>
+
+TApplication* Application = nullptr;
+static TScreen theScreen;
+TScreen* Screen = &theScreen;
+
+namespace {
+QScreen* Primary() {
+    return QGuiApplication::primaryScreen();
+}
+}  // namespace
+
+int TScreen::Width() const {
+    return Primary() ? Primary()->geometry().width() : 0;
+}
+int TScreen::Height() const {
+    return Primary() ? Primary()->geometry().height() : 0;
+}
+QRect TScreen::WorkAreaRect() const {
+    return Primary() ? Primary()->availableGeometry() : QRect();
+}
+int TScreen::PixelsPerInch() const {
+    return Primary() ? static_cast<int>(std::lround(Primary()->logicalDotsPerInchY())) : 96;
+}
+int TScreen::TextHeight() const {
+    return MulDiv(13, PixelsPerInch(), 96);
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : TComponent(nullptr), qapp_(std::make_unique<QApplication>(argc, argv)) {
+    Application = this;
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+    // Forms go before the toolkit they live in.
+    while (!Components().empty()) delete Components().back();
+    mainForm_ = nullptr;
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    InstallFontSubstitutions();
+}
+
+void TApplication::Run() {
+    if (terminated_ || !mainForm_) return;
+    running_ = true;
+    mainForm_->Show();
+    if (!terminated_) QApplication::exec();
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    QApplication::quit();
+}
+
+bool TApplication::HasDisplay() const {
+    const QString p = QGuiApplication::platformName();
+    return p != "offscreen" && p != "minimal";
+}
+
+void TApplication::Guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    }
+}
+
+void TApplication::ShowException(const String& message) {
+    if (OnShowException) {
+        OnShowException(message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (!HasDisplay()) return;
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
+                    QString::fromStdString(message), QMessageBox::Ok);
+    box.exec();
+}

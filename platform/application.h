@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QRect>
+#include <functional>
+#include <memory>
+
+#include "platform/form.h"
+
+class QApplication;
+
+// The screen the book is shown on.
+class TScreen {
+  public:
+    int Width() const;
+    int Height() const;
+    QRect WorkAreaRect() const;
+    int PixelsPerInch() const;
+    // Text height of the standard window font at this resolution; layouts
+    // are rescaled by it over the text height they were drawn with.
+    int TextHeight() const;
+};
+
+extern TScreen* Screen;
+
+class TApplication : public TComponent {
+  public:
+    // Owns the toolkit's application object; one per process.
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+    String ClassName() const override { return "TApplication"; }
+
+    void Initialize();
+
+    // Builds a form, fills its registry entry, and only then runs its
+    // creation handler. The first form created this way is the main form.
+    template <class T>
+    void CreateForm(T*& ref) {
+        T* form = new T(this);
+        ref = form;
+        if (!mainForm_) mainForm_ = form;
+        form->AfterConstruction();
+    }
+
+    TForm* MainForm() const { return mainForm_; }
+    // Shows the main form and processes events until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // Runs a handler; an error that leaves it is shown in the error box.
+    void Guard(const std::function<void()>& handler);
+    void ShowException(const String& message);
+    // Replaces the modal error box (tests script it through this).
+    std::function<void(const String& message)> OnShowException;
+
+    String Title() const { return title_; }
+    void SetTitle(const String& t) { title_ = t; }
+    // True when a real window system is present (not the offscreen one).
+    bool HasDisplay() const;
+
+  private:
+    std::unique_ptr<QApplication> qapp_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool running_ = false;
+    String title_;
+};
+
+extern TApplication* Application;

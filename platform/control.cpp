@@ -1,0 +1,439 @@
+#include "platform/control.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/application.h"
+#include "platform/peer.h"
+
+int MulDiv(int a, int b, int c) {
+    if (c == 0) return -1;
+    std::int64_t n = std::int64_t(a) * b;
+    std::int64_t q = (2 * n + (((n < 0) != (c < 0)) ? -c : c)) / (2 * std::int64_t(c));
+    return static_cast<int>(q);
+}
+
+TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+    TShiftState s;
+    s.shift = mods & Qt::ShiftModifier;
+    s.ctrl = mods & Qt::ControlModifier;
+    s.alt = mods & Qt::AltModifier;
+    s.left = buttons & Qt::LeftButton;
+    s.right = buttons & Qt::RightButton;
+    s.middle = buttons & Qt::MiddleButton;
+    return s;
+}
+
+TMouseButton ButtonFromQt(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::RightButton:
+            return mbRight;
+        case Qt::MiddleButton:
+            return mbMiddle;
+        default:
+            return mbLeft;
+    }
+}
+
+namespace {
+const char* const kOwnerProperty = "byeolmuriControl";
+}
+
+ControlWidget::ControlWidget(TWinControl* owner, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), owner_(owner) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setProperty(kOwnerProperty, QVariant::fromValue(static_cast<void*>(owner)));
+}
+
+TWinControl* ControlOf(const QWidget* w) {
+    return w ? static_cast<TWinControl*>(w->property(kOwnerProperty).value<void*>()) : nullptr;
+}
+
+void ControlWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    owner_->PaintFace(p);
+    owner_->PaintGraphics(p);
+}
+
+// Every event is accepted: a control's pointer events never reach its parent.
+void ControlWidget::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    const QPoint pt = e->position().toPoint();
+    owner_->WidgetMouseDown(ButtonFromQt(e->button()), ShiftFromQt(e->modifiers(), e->buttons()),
+                            pt.x(), pt.y());
+}
+void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    const QPoint pt = e->position().toPoint();
+    owner_->WidgetMouseUp(ButtonFromQt(e->button()), ShiftFromQt(e->modifiers(), e->buttons()),
+                          pt.x(), pt.y());
+}
+void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+    const QPoint pt = e->position().toPoint();
+    owner_->WidgetMouseMove(ShiftFromQt(e->modifiers(), e->buttons()), pt.x(), pt.y());
+}
+void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    mousePressEvent(e);
+}
+void ControlWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    owner_->WidgetResized(e->size().width(), e->size().height());
+}
+
+// ---------------------------------------------------------------- TControl
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+    if (parent_) parent_->RemoveChild(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == parent_) return;
+    if (parent_) parent_->RemoveChild(this);
+    parent_ = parent;
+    if (parent_) parent_->AddChild(this);
+    if (parentFont_) FontChanged();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    const TRect old = BoundsRect();
+    if (old == TRect{left, top, left + width, top + height}) return;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    BoundsChanged(old);
+}
+
+void TControl::BoundsChanged(const TRect& old) {
+    if (parent_ && parent_->Handle()) {
+        parent_->Handle()->update(old.Left, old.Top, old.Width(), old.Height());
+        Invalidate();
+    }
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (parent_ && parent_->Handle()) {
+        parent_->Handle()->update(left_, top_, width_, height_);
+        if (align_ != alNone) parent_->Realign();
+    }
+    VisibleChanged();
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    EnabledChanged();
+    Invalidate();
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == align_) return;
+    align_ = align;
+    if (parent_) parent_->Realign();
+}
+
+void TControl::SetColor(TColor color) {
+    if (color == color_) return;
+    color_ = color;
+    ColorChanged();
+}
+
+void TControl::SetCaption(const String& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    CaptionChanged();
+}
+
+const TFont& TControl::Font() const {
+    if (parentFont_ && parent_) return parent_->Font();
+    return font_;
+}
+
+void TControl::SetFont(const TFont& font) {
+    const bool same = !parentFont_ && font == font_;
+    font_ = font;
+    parentFont_ = false;
+    if (!same) FontChanged();
+}
+
+void TControl::SetParentFont(bool on) {
+    if (on == parentFont_) return;
+    if (!on) font_ = Font();
+    parentFont_ = on;
+    FontChanged();
+}
+
+void TControl::FontChanged() {
+    Invalidate();
+}
+
+void TControl::BringToFront() {
+    if (parent_) parent_->RaiseChild(this, true);
+}
+void TControl::SendToBack() {
+    if (parent_) parent_->RaiseChild(this, false);
+}
+
+void TControl::Invalidate() {
+    if (parent_ && parent_->Handle() && visible_)
+        parent_->Handle()->update(left_, top_, width_, height_);
+}
+
+void TControl::ChangeScale(int m, int d) {
+    const int l = MulDiv(left_, m, d), t = MulDiv(top_, m, d);
+    const int r = MulDiv(left_ + width_, m, d), b = MulDiv(top_ + height_, m, d);
+    if (!parentFont_) {
+        TFont f = font_;
+        f.Height = MulDiv(f.Height, m, d);
+        SetFont(f);
+    }
+    SetBounds(l, t, r - l, b - t);
+}
+
+void TControl::Click() {
+    if (OnClick) Application->Guard([&] { OnClick(this); });
+}
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown) Application->Guard([&] { OnMouseDown(this, button, shift, x, y); });
+}
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp) Application->Guard([&] { OnMouseUp(this, button, shift, x, y); });
+}
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove) Application->Guard([&] { OnMouseMove(this, shift, x, y); });
+}
+
+// ------------------------------------------------------------- TWinControl
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
+    widget_ = new ControlWidget(this);
+    widget_->hide();
+}
+
+TWinControl::~TWinControl() {
+    // Children normally go first (they are created later by the same
+    // owner); any left detach so that Qt does not delete their widgets.
+    for (TControl* c : std::vector<TControl*>(graphics_)) c->SetParent(nullptr);
+    for (TWinControl* c : std::vector<TWinControl*>(windowed_)) c->SetParent(nullptr);
+    delete widget_;
+}
+
+void TWinControl::ReplaceWidget(QWidget* widget) {
+    QWidget* old = widget_;
+    widget_ = widget;
+    if (old) {
+        if (old->parentWidget()) widget_->setParent(old->parentWidget());
+        delete old;
+    }
+    PushBounds();
+}
+
+void TWinControl::SetParent(TWinControl* parent) {
+    if (parent == Parent()) return;
+    if (parent) {
+        widget_->setParent(parent->Handle());
+        PushBounds();
+        widget_->setVisible(visible_);
+    } else {
+        widget_->hide();
+        widget_->setParent(nullptr);
+    }
+    TControl::SetParent(parent);
+}
+
+void TWinControl::PushBounds() {
+    widget_->setGeometry(left_, top_, width_, height_);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, width, height);
+}
+
+void TWinControl::BoundsChanged(const TRect& old) {
+    PushBounds();
+    if (old.Width() != width_ || old.Height() != height_) Realign();
+}
+
+void TWinControl::WidgetResized(int, int) {}
+
+void TWinControl::SetVisible(bool visible) {
+    TControl::SetVisible(visible);
+}
+
+void TWinControl::VisibleChanged() {
+    if (Parent()) widget_->setVisible(visible_);
+}
+
+void TWinControl::SetEnabled(bool enabled) {
+    TControl::SetEnabled(enabled);
+    widget_->setEnabled(enabled);
+}
+
+void TWinControl::BringToFront() {
+    TControl::BringToFront();
+    widget_->raise();
+}
+void TWinControl::SendToBack() {
+    TControl::SendToBack();
+    widget_->lower();
+}
+
+void TWinControl::Invalidate() {
+    widget_->update();
+}
+
+void TWinControl::FontChanged() {
+    ApplyFontToWidget();
+    for (TControl* c : graphics_)
+        if (c->ParentFont()) c->FontChanged();
+    for (TWinControl* c : windowed_)
+        if (c->ParentFont()) c->FontChanged();
+    Invalidate();
+}
+
+void TWinControl::ApplyFontToWidget() {
+    widget_->setFont(Font().ToQFont());
+}
+
+void TWinControl::ChangeScale(int m, int d) {
+    TControl::ChangeScale(m, d);
+    for (TControl* c : std::vector<TControl*>(graphics_)) c->ChangeScale(m, d);
+    for (TWinControl* c : std::vector<TWinControl*>(windowed_)) c->ChangeScale(m, d);
+    Realign();
+}
+
+void TWinControl::AddChild(TControl* c) {
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        windowed_.push_back(w);
+    else
+        graphics_.push_back(c);
+    if (c->Align() != alNone) Realign();
+    c->Invalidate();
+}
+
+void TWinControl::RemoveChild(TControl* c) {
+    c->Invalidate();
+    if (captured_ == c) captured_ = nullptr;
+    std::erase(graphics_, c);
+    // Compared as controls: during destruction the child is no longer a TWinControl.
+    std::erase_if(windowed_, [c](TWinControl* w) { return static_cast<TControl*>(w) == c; });
+}
+
+void TWinControl::RaiseChild(TControl* c, bool toFront) {
+    auto& list = graphics_;
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it == list.end()) return;  // windowed: the widget stack is the order
+    list.erase(it);
+    if (toFront)
+        list.push_back(c);
+    else
+        list.insert(list.begin(), c);
+    c->Invalidate();
+}
+
+void TWinControl::Realign() {
+    if (realigning_) return;
+    realigning_ = true;
+    TRect r = AlignRect();
+    auto place = [&](TAlign which) {
+        auto apply = [&](TControl* c) {
+            if (c->Align() != which) return;
+            switch (which) {
+                case alTop:
+                    if (!c->Visible()) return;
+                    c->SetBounds(r.Left, r.Top, r.Width(), c->Height());
+                    r.Top += c->Height();
+                    break;
+                case alBottom:
+                    if (!c->Visible()) return;
+                    c->SetBounds(r.Left, r.Bottom - c->Height(), r.Width(), c->Height());
+                    r.Bottom -= c->Height();
+                    break;
+                case alLeft:
+                    if (!c->Visible()) return;
+                    c->SetBounds(r.Left, r.Top, c->Width(), r.Height());
+                    r.Left += c->Width();
+                    break;
+                case alRight:
+                    if (!c->Visible()) return;
+                    c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), r.Height());
+                    r.Right -= c->Width();
+                    break;
+                case alClient:
+                    c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+                    break;
+                case alNone:
+                    break;
+            }
+        };
+        for (TControl* c : graphics_) apply(c);
+        for (TWinControl* c : windowed_) apply(c);
+    };
+    for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) place(a);
+    realigning_ = false;
+}
+
+TControl* TWinControl::GraphicAt(int x, int y) const {
+    for (auto it = graphics_.rbegin(); it != graphics_.rend(); ++it) {
+        TControl* c = *it;
+        if (c->Visible() && c->Enabled() && c->BoundsRect().Contains(x, y)) return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::PaintFace(QPainter& p) {
+    p.fillRect(0, 0, width_, height_, QColor::fromRgb(ColorToRGB(Color())));
+}
+
+void TWinControl::PaintGraphics(QPainter& p) {
+    for (TControl* c : graphics_) {
+        if (!c->Visible() || c->Width() <= 0 || c->Height() <= 0) continue;
+        p.save();
+        p.translate(c->Left(), c->Top());
+        p.setClipRect(0, 0, c->Width(), c->Height(), Qt::IntersectClip);
+        c->Paint(p);
+        p.restore();
+    }
+}
+
+void TWinControl::WidgetMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TControl* target = GraphicAt(x, y);
+    captured_ = target ? target : this;
+    if (target)
+        target->MouseDown(button, shift, x - target->Left(), y - target->Top());
+    else
+        MouseDown(button, shift, x, y);
+}
+
+void TWinControl::WidgetMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TControl* target = captured_ ? captured_ : this;
+    captured_ = nullptr;
+    const int lx = target == this ? x : x - target->Left();
+    const int ly = target == this ? y : y - target->Top();
+    target->MouseUp(button, shift, lx, ly);
+    // A click is a press and release on the same control.
+    if (button == mbLeft && lx >= 0 && ly >= 0 && lx < target->Width() && ly < target->Height())
+        target->Click();
+}
+
+void TWinControl::WidgetMouseMove(TShiftState shift, int x, int y) {
+    TControl* target = captured_;
+    if (!target) {
+        TControl* g = GraphicAt(x, y);
+        target = g ? g : this;
+    }
+    if (target == this)
+        MouseMove(shift, x, y);
+    else
+        target->MouseMove(shift, x - target->Left(), y - target->Top());
+}

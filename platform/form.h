@@ -1,0 +1,175 @@
+#pragma once
+
+#include <map>
+#include <variant>
+
+#include "platform/control.h"
+
+class TMainMenu;
+
+using THandler = std::variant<TNotifyEvent, TMouseEvent, TMouseMoveEvent, TKeyEvent, TKeyPressEvent,
+                              TDragOverEvent, TDragDropEvent>;
+
+struct TMargins {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TMargins&) const = default;
+};
+
+// A top-level window. Left, Top, Width and Height are its outer frame in
+// screen pixels; the layer keeps its own model of the frame and pushes it to
+// the window system, so a change reads back at once.
+class TForm : public TWinControl {
+  public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle v);
+    TFormStyle FormStyle() const { return formStyle_; }
+    void SetFormStyle(TFormStyle v);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition v);
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState v);
+    TPrintScale PrintScale() const { return printScale_; }
+    void SetPrintScale(TPrintScale v) { printScale_ = v; }
+    bool AutoScroll() const { return autoScroll_; }
+    void SetAutoScroll(bool on) { autoScroll_ = on; }
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* menu) { menu_ = menu; }
+
+    // The resolution the layout was drawn at.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    int TextHeight() const { return textHeight_; }
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetClientWidth(int w);
+    void SetClientHeight(int h);
+    TMargins FrameMargins() const { return margins_; }
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetVisible(bool visible) override;
+    void SetCaption(const String& caption) override;
+    void ChangeScale(int m, int d) override;
+    void BringToFront() override;
+
+    void Show();  // visible, then to the front
+    void Hide();
+    void Close();   // hides; the main form ends the application instead
+    void Update();  // paints now, without the event loop
+
+    TNotifyEvent OnCreate;
+    // Runs the creation handler; called once the form is fully built.
+    void AfterConstruction();
+
+    // Layout support: fields and handlers by name.
+    template <class T>
+    void Field(const String& name, T*& ref) {
+        ref = nullptr;
+        fields_[name] = {[&ref](TComponent* c) {
+                             auto* typed = dynamic_cast<T*>(c);
+                             if (typed) ref = typed;
+                             return typed != nullptr;
+                         },
+                         [&ref] { return ref != nullptr; }};
+    }
+    template <class F>
+    void Handler(const String& name, void (F::*m)(TObject*)) {
+        handlers_[name] = TNotifyEvent([this, m](TObject* s) { (static_cast<F*>(this)->*m)(s); });
+    }
+    template <class F>
+    void Handler(const String& name, void (F::*m)(TObject*, TShiftState, int, int)) {
+        handlers_[name] = TMouseMoveEvent([this, m](TObject* s, TShiftState sh, int x, int y) {
+            (static_cast<F*>(this)->*m)(s, sh, x, y);
+        });
+    }
+    template <class F>
+    void Handler(const String& name, void (F::*m)(TObject*, TMouseButton, TShiftState, int, int)) {
+        handlers_[name] =
+            TMouseEvent([this, m](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+                (static_cast<F*>(this)->*m)(s, b, sh, x, y);
+            });
+    }
+    template <class F>
+    void Handler(const String& name, void (F::*m)(TObject*, int&, TShiftState)) {
+        handlers_[name] = TKeyEvent([this, m](TObject* s, int& k, TShiftState sh) {
+            (static_cast<F*>(this)->*m)(s, k, sh);
+        });
+    }
+    template <class F>
+    void Handler(const String& name, void (F::*m)(TObject*, char32_t&)) {
+        handlers_[name] = TKeyPressEvent(
+            [this, m](TObject* s, char32_t& k) { (static_cast<F*>(this)->*m)(s, k); });
+    }
+    template <class F>
+    void Handler(const String& name, void (F::*m)(TObject*, TObject*, int, int, bool&)) {
+        handlers_[name] =
+            TDragOverEvent([this, m](TObject* s, TObject* src, int x, int y, bool& a) {
+                (static_cast<F*>(this)->*m)(s, src, x, y, a);
+            });
+    }
+    template <class F>
+    void Handler(const String& name, void (F::*m)(TObject*, TObject*, int, int)) {
+        handlers_[name] = TDragDropEvent([this, m](TObject* s, TObject* src, int x, int y) {
+            (static_cast<F*>(this)->*m)(s, src, x, y);
+        });
+    }
+    const THandler* FindHandler(const String& name) const;
+    // False when a field of that name exists with another type.
+    bool AssignField(const String& name, TComponent* c);
+    // Declared fields that no component of the layout filled.
+    std::vector<String> UnboundFields() const;
+
+    // Set by the layout loader before Loaded().
+    void SetDesignResolution(int pixelsPerInch, int textHeight);
+    void SetDesignPlace(int left, int top);
+    void SetDesignClientSize(int width, int height);
+    void SetDesignOuterWidth(int w) { designOuterW_ = w; }
+    void SetDesignOuterHeight(int h) { designOuterH_ = h; }
+    void SetDesignClientWidth(int w) { designClientW_ = w; }
+    void SetDesignClientHeight(int h) { designClientH_ = h; }
+    void SetDesignLeft(int v) { designLeft_ = v; }
+    void SetDesignTop(int v) { designTop_ = v; }
+    // Applies the stored size and place, scaled to this screen.
+    void Loaded();
+
+    // Called by the window.
+    void WindowGeometryChanged();
+    void WindowStateChangedBySystem(bool maximized);
+    void WindowCloseRequested();
+    void WidgetResized(int width, int height) override;
+
+  protected:
+    // Builds the form from the layout of its class.
+    void LoadLayout(const String& className);
+    void PushBounds() override;
+
+  private:
+    void ApplyWindowFlags();
+    void CentreOnScreen();
+    TMargins ExpectedMargins() const;
+    void LearnMargins();
+
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TFormStyle formStyle_ = fsNormal;
+    TPosition position_ = poDesigned;
+    TWindowState windowState_ = wsNormal;
+    TPrintScale printScale_ = poProportional;
+    bool autoScroll_ = true;
+    TMainMenu* menu_ = nullptr;
+    int pixelsPerInch_ = 96;
+    int textHeight_ = 13;
+    int designLeft_ = 0, designTop_ = 0;
+    int designOuterW_ = -1, designOuterH_ = -1, designClientW_ = -1, designClientH_ = -1;
+    TMargins margins_;
+    bool marginsLearned_ = false;
+    TRect normalFrame_;
+    bool pushing_ = false;
+    struct FieldSlot {
+        std::function<bool(TComponent*)> assign;
+        std::function<bool()> bound;
+    };
+    std::map<String, FieldSlot> fields_;
+    std::map<String, THandler> handlers_;
+};

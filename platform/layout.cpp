@@ -1,0 +1,624 @@
+#include "platform/layout.h"
+
+#include <QFile>
+#include <QString>
+#include <cctype>
+#include <map>
+#include <span>
+
+#include "platform/form.h"
+#include "platform/stdctrls.h"
+
+ELayoutError::ELayoutError(const String& file, int line, const String& path, const String& message)
+    : Exception(file + ":" + std::to_string(line) + ": " + (path.empty() ? "" : path + ": ") +
+                message),
+      File(file),
+      Path(path),
+      Reason(message),
+      Line(line) {}
+
+// ------------------------------------------------------------------ parser
+
+namespace {
+
+class Parser {
+  public:
+    Parser(const String& text, const String& file) : s_(text), file_(file) {}
+
+    LayoutNode Document() {
+        SkipSpace();
+        LayoutNode root = Object("");
+        SkipSpace();
+        if (pos_ < s_.size()) Fail("", "text after the last 'end'");
+        return root;
+    }
+
+  private:
+    [[noreturn]] void Fail(const String& path, const String& why) {
+        throw ELayoutError(file_, line_, path, why);
+    }
+
+    void SkipSpace() {
+        while (pos_ < s_.size()) {
+            char c = s_[pos_];
+            if (c == '\n') ++line_;
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                ++pos_;
+            else
+                break;
+        }
+    }
+    void SkipBlanks() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r'))
+            ++pos_;
+    }
+    bool AtLineEnd() {
+        SkipBlanks();
+        return pos_ >= s_.size() || s_[pos_] == '\n';
+    }
+    static bool IdentChar(char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+    }
+    String Ident() {
+        SkipBlanks();
+        size_t start = pos_;
+        while (pos_ < s_.size() && IdentChar(s_[pos_])) ++pos_;
+        return s_.substr(start, pos_ - start);
+    }
+    bool Expect(char c) {
+        SkipBlanks();
+        if (pos_ < s_.size() && s_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+
+    LayoutNode Object(const String& parentPath) {
+        LayoutNode n;
+        n.line = line_;
+        if (Ident() != "object") Fail(parentPath, "expected 'object'");
+        n.name = Ident();
+        const String path = parentPath.empty() ? n.name : parentPath + "." + n.name;
+        if (n.name.empty() || !Expect(':')) Fail(path, "expected 'object Name: TClass'");
+        n.className = Ident();
+        if (n.className.empty() || !AtLineEnd()) Fail(path, "expected a class name");
+        for (;;) {
+            SkipSpace();
+            if (pos_ >= s_.size()) Fail(path, "missing 'end'");
+            const size_t save = pos_;
+            const String word = Ident();
+            if (word == "end") {
+                if (!AtLineEnd()) Fail(path, "text after 'end'");
+                return n;
+            }
+            if (word == "object") {
+                pos_ = save;
+                n.children.push_back(Object(path));
+                continue;
+            }
+            if (word.empty()) Fail(path, "expected a property name");
+            LayoutProperty p;
+            p.name = word;
+            p.line = line_;
+            if (!Expect('=')) Fail(path + "." + word, "expected '='");
+            p.value = Value(path + "." + word);
+            if (!AtLineEnd()) Fail(path + "." + word, "unexpected text after the value");
+            n.properties.push_back(std::move(p));
+        }
+    }
+
+    // One quoted piece or character code: 'it''s' or #39.
+    bool StringPiece(String& out, const String& path) {
+        SkipBlanks();
+        if (pos_ >= s_.size()) return false;
+        if (s_[pos_] == '\'') {
+            ++pos_;
+            for (;;) {
+                if (pos_ >= s_.size() || s_[pos_] == '\n') Fail(path, "unterminated string");
+                if (s_[pos_] == '\'') {
+                    if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
+                        out += '\'';
+                        pos_ += 2;
+                        continue;
+                    }
+                    ++pos_;
+                    return true;
+                }
+                out += s_[pos_++];
+            }
+        }
+        if (s_[pos_] == '#') {
+            ++pos_;
+            size_t start = pos_;
+            while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+            if (start == pos_ || pos_ - start > 7) Fail(path, "bad character code");
+            const unsigned long code = std::stoul(s_.substr(start, pos_ - start));
+            if (code > 0x10FFFF) Fail(path, "bad character code");
+            const char32_t ch = static_cast<char32_t>(code);
+            out += QString::fromUcs4(&ch, 1).toStdString();
+            return true;
+        }
+        return false;
+    }
+
+    String StringValue(const String& path) {
+        String out;
+        if (!StringPiece(out, path)) Fail(path, "expected a string");
+        for (;;) {
+            while (StringPiece(out, path)) {
+            }
+            // 'a' + (newline) 'b' continues the string.
+            const size_t save = pos_;
+            const int saveLine = line_;
+            if (Expect('+')) {
+                SkipSpace();
+                if (!StringPiece(out, path)) Fail(path, "expected a string after '+'");
+                continue;
+            }
+            pos_ = save;
+            line_ = saveLine;
+            return out;
+        }
+    }
+
+    LayoutValue Value(const String& path) {
+        LayoutValue v;
+        SkipBlanks();
+        if (pos_ >= s_.size() || s_[pos_] == '\n') Fail(path, "missing value");
+        const char c = s_[pos_];
+        if (c == '\'' || c == '#') {
+            v.kind = LayoutValue::Str;
+            v.text = StringValue(path);
+        } else if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c))) {
+            v.kind = LayoutValue::Int;
+            size_t start = pos_++;
+            while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+            const String digits = s_.substr(start, pos_ - start);
+            if (digits.size() < 2 && !std::isdigit(static_cast<unsigned char>(c)))
+                Fail(path, "bad number");
+            if (digits.size() > 11) Fail(path, "number out of range");
+            v.number = std::stoll(digits);
+            if (pos_ < s_.size() && IdentChar(s_[pos_])) Fail(path, "bad number");
+        } else if (c == '[') {
+            ++pos_;
+            v.kind = LayoutValue::Set;
+            if (!Expect(']')) {
+                for (;;) {
+                    String item = Ident();
+                    if (item.empty()) Fail(path, "bad set");
+                    v.items.push_back(item);
+                    if (Expect(']')) break;
+                    if (!Expect(',')) Fail(path, "bad set");
+                }
+            }
+        } else if (c == '(') {
+            ++pos_;
+            v.kind = LayoutValue::List;
+            for (;;) {
+                SkipSpace();
+                if (Expect(')')) break;
+                if (pos_ >= s_.size()) Fail(path, "unterminated list");
+                v.items.push_back(StringValue(path));
+            }
+        } else if (IdentChar(c)) {
+            v.kind = LayoutValue::Ident;
+            v.text = Ident();
+        } else {
+            Fail(path, "bad value");
+        }
+        return v;
+    }
+
+    const String& s_;
+    String file_;
+    size_t pos_ = 0;
+    int line_ = 1;
+};
+
+}  // namespace
+
+LayoutNode ParseLayout(const String& text, const String& file) {
+    return Parser(text, file).Document();
+}
+
+// ------------------------------------------------------------------ loader
+
+namespace {
+
+struct Context {
+    TForm& form;
+    String file;
+    String pictureDir;
+    String path;  // of the component being loaded
+};
+
+[[noreturn]] void Fail(const Context& ctx, const LayoutProperty& p, const String& why) {
+    throw ELayoutError(ctx.file, p.line, ctx.path + "." + p.name, why);
+}
+
+long long Int(const Context& ctx, const LayoutProperty& p, long long lo = -1000000,
+              long long hi = 1000000) {
+    if (p.value.kind != LayoutValue::Int) Fail(ctx, p, "expected a number");
+    if (p.value.number < lo || p.value.number > hi) Fail(ctx, p, "number out of range");
+    return p.value.number;
+}
+int Coord(const Context& ctx, const LayoutProperty& p) {
+    return static_cast<int>(Int(ctx, p, -32768, 32767));
+}
+int Size(const Context& ctx, const LayoutProperty& p) {
+    return static_cast<int>(Int(ctx, p, 0, 32767));
+}
+bool Bool(const Context& ctx, const LayoutProperty& p) {
+    if (p.value.kind == LayoutValue::Ident) {
+        if (p.value.text == "True") return true;
+        if (p.value.text == "False") return false;
+    }
+    Fail(ctx, p, "expected True or False");
+}
+String Str(const Context& ctx, const LayoutProperty& p) {
+    if (p.value.kind != LayoutValue::Str) Fail(ctx, p, "expected a string");
+    return p.value.text;
+}
+template <class E>
+E Enum(const Context& ctx, const LayoutProperty& p,
+       std::initializer_list<std::pair<const char*, E>> names) {
+    if (p.value.kind == LayoutValue::Ident)
+        for (const auto& [n, v] : names)
+            if (p.value.text == n) return v;
+    Fail(ctx, p, "unknown value '" + p.value.text + "'");
+}
+TColor Color(const Context& ctx, const LayoutProperty& p) {
+    TColor c;
+    if (p.value.kind == LayoutValue::Ident && IdentToColor(p.value.text, c)) return c;
+    if (p.value.kind == LayoutValue::Int && p.value.number >= 0 && p.value.number <= 0xFFFFFF)
+        return static_cast<TColor>(p.value.number);
+    Fail(ctx, p, "expected a colour");
+}
+
+template <class T>
+T& As(const Context& ctx, const LayoutProperty& p, TComponent& c) {
+    auto* t = dynamic_cast<T*>(&c);
+    if (!t) Fail(ctx, p, "unknown property");
+    return *t;
+}
+
+template <class Event>
+Event Handler(const Context& ctx, const LayoutProperty& p) {
+    if (p.value.kind != LayoutValue::Ident) Fail(ctx, p, "expected a handler name");
+    const THandler* h = ctx.form.FindHandler(p.value.text);
+    if (!h) Fail(ctx, p, "unknown handler '" + p.value.text + "'");
+    const Event* e = std::get_if<Event>(h);
+    if (!e) Fail(ctx, p, "handler '" + p.value.text + "' does not fit this event");
+    return *e;
+}
+
+std::vector<std::uint8_t> ReadFile(const QString& path, bool& ok) {
+    QFile f(path);
+    ok = f.open(QIODevice::ReadOnly);
+    if (!ok) return {};
+    // Pictures of the book are at most a few hundred kilobytes.
+    if (f.size() > 64 * 1024 * 1024) {
+        ok = false;
+        return {};
+    }
+    const QByteArray data = f.readAll();
+    return {data.begin(), data.end()};
+}
+
+void LoadPicture(const Context& ctx, const LayoutProperty& p, TPicture& pic, TPicture::Kind kind) {
+    const String name = Str(ctx, p);
+    if (name.empty() || name.find('/') != String::npos || name.find('\\') != String::npos ||
+        name == "." || name == "..")
+        Fail(ctx, p, "bad picture name '" + name + "'");
+    bool ok = false;
+    const auto data = ReadFile(QString::fromStdString(ctx.pictureDir + "/" + name), ok);
+    if (!ok) Fail(ctx, p, "picture '" + name + "' not found");
+    try {
+        pic.LoadFromData(data, kind, name);
+    } catch (const Exception& e) {
+        Fail(ctx, p, "picture '" + name + "': " + e.Message());
+    }
+}
+
+void SetFontProperty(const Context& ctx, const LayoutProperty& p, TControl& c) {
+    TFont f = c.Font();
+    if (p.name == "Font.Name")
+        f.Name = Str(ctx, p);
+    else if (p.name == "Font.Height")
+        f.Height = static_cast<int>(Int(ctx, p, -1000, 1000));
+    else if (p.name == "Font.Color")
+        f.Color = Color(ctx, p);
+    else if (p.name == "Font.Style") {
+        if (p.value.kind != LayoutValue::Set) Fail(ctx, p, "expected a set");
+        f.Style = 0;
+        for (const String& s : p.value.items) {
+            if (s == "fsBold")
+                f.Style |= fsBold;
+            else if (s == "fsItalic")
+                f.Style |= fsItalic;
+            else if (s == "fsUnderline")
+                f.Style |= fsUnderline;
+            else if (s == "fsStrikeOut")
+                f.Style |= fsStrikeOut;
+            else
+                Fail(ctx, p, "unknown font style '" + s + "'");
+        }
+    } else if (p.name == "Font.Charset" || p.name == "Font.Pitch") {
+        return;  // Unicode text; the face decides the pitch
+    } else {
+        Fail(ctx, p, "unknown property");
+    }
+    c.SetFont(f);
+}
+
+// Properties every control has.
+bool ControlProperty(const Context& ctx, const LayoutProperty& p, TControl& c) {
+    const String& n = p.name;
+    if (n == "Left")
+        c.SetLeft(Coord(ctx, p));
+    else if (n == "Top")
+        c.SetTop(Coord(ctx, p));
+    else if (n == "Width")
+        c.SetWidth(Size(ctx, p));
+    else if (n == "Height")
+        c.SetHeight(Size(ctx, p));
+    else if (n == "Visible")
+        c.SetVisible(Bool(ctx, p));
+    else if (n == "Enabled")
+        c.SetEnabled(Bool(ctx, p));
+    else if (n == "Caption")
+        c.SetCaption(Str(ctx, p));
+    else if (n == "Color")
+        c.SetColor(Color(ctx, p));
+    else if (n == "ParentFont")
+        c.SetParentFont(Bool(ctx, p));
+    else if (n.starts_with("Font."))
+        SetFontProperty(ctx, p, c);
+    else if (n == "Align")
+        c.SetAlign(Enum<TAlign>(ctx, p,
+                                {{"alNone", alNone},
+                                 {"alTop", alTop},
+                                 {"alBottom", alBottom},
+                                 {"alLeft", alLeft},
+                                 {"alRight", alRight},
+                                 {"alClient", alClient}}));
+    else if (n == "OnClick")
+        c.OnClick = Handler<TNotifyEvent>(ctx, p);
+    else if (n == "OnMouseDown")
+        c.OnMouseDown = Handler<TMouseEvent>(ctx, p);
+    else if (n == "OnMouseUp")
+        c.OnMouseUp = Handler<TMouseEvent>(ctx, p);
+    else if (n == "OnMouseMove")
+        c.OnMouseMove = Handler<TMouseMoveEvent>(ctx, p);
+    else if (n == "OnDragOver")
+        c.OnDragOver = Handler<TDragOverEvent>(ctx, p);
+    else if (n == "OnDragDrop")
+        c.OnDragDrop = Handler<TDragDropEvent>(ctx, p);
+    else
+        return false;
+    return true;
+}
+
+bool WinControlProperty(const Context& ctx, const LayoutProperty& p, TWinControl& c) {
+    if (p.name == "TabOrder")
+        c.SetTabOrder(static_cast<int>(Int(ctx, p, 0, 32767)));
+    else if (p.name == "TabStop")
+        c.SetTabStop(Bool(ctx, p));
+    else
+        return false;
+    return true;
+}
+
+void FormProperty(const Context& ctx, const LayoutProperty& p, TForm& f) {
+    const String& n = p.name;
+    if (n == "Left")
+        f.SetDesignLeft(Coord(ctx, p));
+    else if (n == "Top")
+        f.SetDesignTop(Coord(ctx, p));
+    else if (n == "Width")
+        f.SetDesignOuterWidth(Size(ctx, p));
+    else if (n == "Height")
+        f.SetDesignOuterHeight(Size(ctx, p));
+    else if (n == "ClientWidth")
+        f.SetDesignClientWidth(Size(ctx, p));
+    else if (n == "ClientHeight")
+        f.SetDesignClientHeight(Size(ctx, p));
+    else if (n == "PixelsPerInch")
+        f.SetDesignResolution(static_cast<int>(Int(ctx, p, 24, 960)), f.TextHeight());
+    else if (n == "TextHeight")
+        f.SetDesignResolution(f.PixelsPerInch(), static_cast<int>(Int(ctx, p, 4, 200)));
+    else if (n == "Visible") {
+        if (Bool(ctx, p)) Fail(ctx, p, "a window is created hidden");
+    } else if (n == "BorderStyle")
+        f.SetBorderStyle(Enum<TFormBorderStyle>(ctx, p,
+                                                {{"bsNone", bsNone},
+                                                 {"bsSingle", bsSingle},
+                                                 {"bsSizeable", bsSizeable},
+                                                 {"bsDialog", bsDialog},
+                                                 {"bsToolWindow", bsToolWindow},
+                                                 {"bsSizeToolWin", bsSizeToolWin}}));
+    else if (n == "FormStyle")
+        f.SetFormStyle(
+            Enum<TFormStyle>(ctx, p, {{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}}));
+    else if (n == "Position")
+        f.SetPosition(Enum<TPosition>(ctx, p,
+                                      {{"poDesigned", poDesigned},
+                                       {"poDefaultSizeOnly", poDefaultSizeOnly},
+                                       {"poScreenCenter", poScreenCenter}}));
+    else if (n == "PrintScale")
+        f.SetPrintScale(Enum<TPrintScale>(ctx, p,
+                                          {{"poNone", poNone},
+                                           {"poProportional", poProportional},
+                                           {"poPrintToFit", poPrintToFit}}));
+    else if (n == "WindowState")
+        f.SetWindowState(
+            Enum<TWindowState>(ctx, p, {{"wsNormal", wsNormal}, {"wsMaximized", wsMaximized}}));
+    else if (n == "AutoScroll")
+        f.SetAutoScroll(Bool(ctx, p));
+    else if (n == "OnCreate")
+        f.OnCreate = Handler<TNotifyEvent>(ctx, p);
+    else if (n == "Caption")
+        f.SetCaption(Str(ctx, p));
+    else if (n == "Color")
+        f.SetColor(Color(ctx, p));
+    else if (n.starts_with("Font."))
+        SetFontProperty(ctx, p, f);
+    else if (n == "Icon") {
+        TPicture icon;
+        LoadPicture(ctx, p, icon, TPicture::Kind::Icon16);
+    } else
+        Fail(ctx, p, "unknown property");
+}
+
+void ComponentProperty(const Context& ctx, const LayoutProperty& p, TComponent& c) {
+    const String& n = p.name;
+    if (auto* t = dynamic_cast<TTimer*>(&c)) {
+        if (n == "Interval")
+            t->SetInterval(static_cast<int>(Int(ctx, p, 0, 0x7FFFFFFF)));
+        else if (n == "Enabled")
+            t->SetEnabled(Bool(ctx, p));
+        else if (n == "OnTimer")
+            t->SetOnTimer(Handler<TNotifyEvent>(ctx, p));
+        else
+            Fail(ctx, p, "unknown property");
+        return;
+    }
+    auto* ctl = dynamic_cast<TControl*>(&c);
+    if (!ctl) Fail(ctx, p, "unknown property");
+    if (auto* img = dynamic_cast<TImage*>(&c)) {
+        if (n == "Picture")
+            return LoadPicture(ctx, p, img->Picture(), TPicture::Kind::Palette256),
+                   img->PictureChanged();
+        if (n == "Center") return img->SetCenter(Bool(ctx, p));
+        if (n == "Stretch") return img->SetStretch(Bool(ctx, p));
+    }
+    if (auto* b = dynamic_cast<TBevel*>(&c)) {
+        if (n == "Shape")
+            return b->SetShape(Enum<TBevelShape>(ctx, p,
+                                                 {{"bsBox", bsBox},
+                                                  {"bsFrame", bsFrame},
+                                                  {"bsTopLine", bsTopLine},
+                                                  {"bsBottomLine", bsBottomLine},
+                                                  {"bsLeftLine", bsLeftLine},
+                                                  {"bsRightLine", bsRightLine},
+                                                  {"bsSpacer", bsSpacer}}));
+        if (n == "Style")
+            return b->SetStyle(
+                Enum<TBevelStyle>(ctx, p, {{"bsLowered", bsLowered}, {"bsRaised", bsRaised}}));
+    }
+    if (auto* l = dynamic_cast<TLabel*>(&c)) {
+        if (n == "AutoSize") return l->SetAutoSize(Bool(ctx, p));
+        if (n == "Transparent") return l->SetTransparent(Bool(ctx, p));
+    }
+    if (auto* pn = dynamic_cast<TPanel*>(&c)) {
+        auto cut = [&] {
+            return Enum<TBevelCut>(
+                ctx, p, {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}});
+        };
+        if (n == "BevelOuter") return pn->SetBevelOuter(cut());
+        if (n == "BevelInner") return pn->SetBevelInner(cut());
+        if (n == "BevelWidth") return pn->SetBevelWidth(static_cast<int>(Int(ctx, p, 1, 100)));
+        if (n == "BorderWidth") return pn->SetBorderWidth(static_cast<int>(Int(ctx, p, 0, 100)));
+        if (n == "Alignment")
+            return pn->SetAlignment(Enum<TAlignment>(ctx, p,
+                                                     {{"taLeftJustify", taLeftJustify},
+                                                      {"taRightJustify", taRightJustify},
+                                                      {"taCenter", taCenter}}));
+    }
+    if (auto* w = dynamic_cast<TWinControl*>(&c); w && WinControlProperty(ctx, p, *w)) return;
+    if (ControlProperty(ctx, p, *ctl)) return;
+    Fail(ctx, p, "unknown property");
+}
+
+std::map<String, ComponentFactory>& Factories() {
+    static std::map<String, ComponentFactory> f = {
+        {"TPanel", [](TComponent* o) { return new TPanel(o); }},
+        {"TImage", [](TComponent* o) { return new TImage(o); }},
+        {"TBevel", [](TComponent* o) { return new TBevel(o); }},
+        {"TLabel", [](TComponent* o) { return new TLabel(o); }},
+        {"TTimer", [](TComponent* o) { return new TTimer(o); }},
+    };
+    return f;
+}
+
+void BuildChildren(Context& ctx, const LayoutNode& node, TWinControl* parent) {
+    for (const LayoutNode& child : node.children) {
+        const String path = ctx.path + "." + child.name;
+        auto it = Factories().find(child.className);
+        if (it == Factories().end())
+            throw ELayoutError(ctx.file, child.line, path,
+                               "unknown class '" + child.className + "'");
+        if (ctx.form.FindComponent(child.name))
+            throw ELayoutError(ctx.file, child.line, path, "duplicate name '" + child.name + "'");
+        TComponent* c = it->second(&ctx.form);
+        c->SetName(child.name);
+        if (!ctx.form.AssignField(child.name, c))
+            throw ELayoutError(ctx.file, child.line, path,
+                               "'" + child.name + "' is not a " + child.className + " in the form");
+        auto* ctl = dynamic_cast<TControl*>(c);
+        if (ctl) {
+            if (!parent)
+                throw ELayoutError(ctx.file, child.line, path,
+                                   "a control must lie on a windowed control");
+            ctl->SetParent(parent);
+        }
+        Context sub{ctx.form, ctx.file, ctx.pictureDir, path};
+        for (const LayoutProperty& p : child.properties) ComponentProperty(sub, p, *c);
+        auto* win = dynamic_cast<TWinControl*>(c);
+        if (!child.children.empty() && !win && ctl)
+            throw ELayoutError(ctx.file, child.children.front().line, path,
+                               "only windowed controls hold other controls");
+        BuildChildren(sub, child, win);
+    }
+}
+
+struct Override {
+    String text, pictureDir;
+};
+std::map<String, Override>& Overrides() {
+    static std::map<String, Override> o;
+    return o;
+}
+
+}  // namespace
+
+void RegisterComponentClass(const String& className, ComponentFactory factory) {
+    Factories()[className] = std::move(factory);
+}
+
+void LoadFormFromText(TForm& form, const String& text, const String& file,
+                      const String& pictureDir) {
+    const LayoutNode root = ParseLayout(text, file);
+    if (root.className != form.ClassName())
+        throw ELayoutError(file, root.line, root.name,
+                           "layout is for " + root.className + ", not " + form.ClassName());
+    form.SetName(root.name);
+    Context ctx{form, file, pictureDir, root.name};
+    for (const LayoutProperty& p : root.properties) FormProperty(ctx, p, form);
+    BuildChildren(ctx, root, &form);
+    if (auto missing = form.UnboundFields(); !missing.empty())
+        throw ELayoutError(file, root.line, root.name,
+                           "no component for field '" + missing.front() + "'");
+    form.Loaded();
+}
+
+void LoadFormLayout(TForm& form, const String& className) {
+    if (auto it = Overrides().find(className); it != Overrides().end()) {
+        LoadFormFromText(form, it->second.text, className + ".layout", it->second.pictureDir);
+        return;
+    }
+    const QString path = ":/layouts/" + QString::fromStdString(className) + ".layout";
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ELayoutError(className + ".layout", 0, className, "layout not found");
+    LoadFormFromText(form, f.readAll().toStdString(), className + ".layout");
+}
+
+void SetLayoutOverride(const String& className, const String& text, const String& pictureDir) {
+    Overrides()[className] = {text, pictureDir};
+}
+
+void ClearLayoutOverrides() {
+    Overrides().clear();
+}

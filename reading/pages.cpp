@@ -1,0 +1,41 @@
+#include "reading/pages.h"
+
+#include <stdexcept>
+
+const catalogue::SectionInfo* SectionOfWindow(const TForm& window) {
+    for (const auto& s : catalogue::kSections)
+        if (s.window == window.Name()) return &s;
+    return nullptr;
+}
+
+TImage* PictureSlot(const TForm& window, int n) {
+    return dynamic_cast<TImage*>(window.FindComponent("Image" + std::to_string(n)));
+}
+
+namespace {
+const catalogue::SectionInfo& Section(const TForm& window) {
+    const catalogue::SectionInfo* s = SectionOfWindow(window);
+    if (!s) throw std::logic_error(window.Name() + " is not a page window");
+    return *s;
+}
+}  // namespace
+
+void ShowPage(TForm& window, TImage& slot) {
+    const catalogue::SectionInfo& s = Section(window);
+    // Slot-number order, the cover slots included; TForm1's Image16 lies
+    // outside the set.
+    for (int n = 1; n <= s.slotCount; ++n) {
+        TImage* img = PictureSlot(window, n);
+        img->SetVisible(img == &slot);
+    }
+    window.Show();
+    slot.SetVisible(true);
+}
+
+void ShowCover(TForm& partWindow) {
+    const catalogue::SectionInfo& s = Section(partWindow);
+    if (s.coverSlots[0] == 0) throw std::logic_error(partWindow.Name() + " has no cover");
+    for (const catalogue::Page& p : s.pages) PictureSlot(partWindow, p.slot)->SetVisible(false);
+    for (int n : s.coverSlots)
+        if (n) PictureSlot(partWindow, n)->SetVisible(true);
+}
