@@ -32,17 +32,23 @@ int TScreen::TextHeight() const {
     return MulDiv(13, PixelsPerInch(), 96);
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : TComponent(nullptr), qapp_(std::make_unique<QApplication>(argc, argv)) {
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+    // A test harness may have made the toolkit's application object already.
+    if (!QCoreApplication::instance()) qapp_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
 TApplication::~TApplication() {
     // Forms go before the toolkit they live in.
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::DestroyComponents() {
     while (!Components().empty()) delete Components().back();
     mainForm_ = nullptr;
-    if (Application == this) Application = nullptr;
+    terminated_ = false;
 }
 
 void TApplication::Initialize() {

@@ -378,12 +378,13 @@ void TForm::WindowCloseRequested() {
 void TForm::Update() {
     if (!visible_) return;
     QWidget* w = Handle();
-    // The window must be mapped before it can be painted; only the window
-    // system's own events are waited for here.
+    // On X the window must be mapped before it can be painted, and only the
+    // event loop learns that; at start-up nothing else is queued yet.
+    // Headless platforms paint into memory at once.
     QElapsedTimer t;
     t.start();
-    while ((!w->windowHandle() || !w->windowHandle()->isExposed()) && t.elapsed() < 1000)
+    while (Application->HasDisplay() && (!w->windowHandle() || !w->windowHandle()->isExposed()) &&
+           t.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     w->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

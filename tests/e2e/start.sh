@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The real program under X with a window manager: its main window is mapped
+# with the book's caption, centred, and no other window of the book shows.
+set -euo pipefail
+bin=$1
+: "${BOOK_TEST_DISPLAY:?scripts/test starts the X server}"
+export DISPLAY=$BOOK_TEST_DISPLAY
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+"$bin" >"$work/out.log" 2>&1 &
+pid=$!
+
+caption="  별무리 정원 - 버슬 시집"
+win=""
+for _ in $(seq 200); do
+    win=$(xdotool search --sync --onlyvisible --pid "$pid" --name "별무리 정원" 2>/dev/null | head -n1 || true)
+    [ -n "$win" ] && break
+    sleep 0.05
+done
+[ -n "$win" ] || { echo "main window never mapped"; cat "$work/out.log"; exit 1; }
+
+name=$(xprop -id "$win" _NET_WM_NAME | sed -e 's/^[^"]*"//' -e 's/"$//')
+[ "$name" = "$caption" ] || { echo "caption is '$name'"; exit 1; }
+
+# Only one window of the program is viewable.
+visible=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+[ "$visible" -eq 1 ] || { echo "$visible windows visible"; exit 1; }
+
+# The frame (the client's parent under the window manager) is centred.
+sleep 0.2
+frame=$(xwininfo -tree -id "$win" | awk '/Parent window id/{print $4}')
+read -r fx fy fw fh < <(xwininfo -id "$frame" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+read -r sw sh < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+ex=$(( (sw - fw) / 2 )); ey=$(( (sh - fh) / 2 ))
+if [ $(( fx - ex )) -gt 3 ] || [ $(( ex - fx )) -gt 3 ] || [ $(( fy - ey )) -gt 3 ] || [ $(( ey - fy )) -gt 3 ]; then
+    echo "frame at $fx,$fy ${fw}x$fh, expected about $ex,$ey"; exit 1
+fi
+# Client 527 x 375 at 96 dpi.
+read -r cw ch < <(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+[ "$cw" = 527 ] && [ "$ch" = 375 ] || { echo "client ${cw}x$ch"; exit 1; }
+echo "1 passed, 0 failed"

@@ -1,0 +1,197 @@
+// Reading layout descriptions: values, and errors that name the file, the
+// line and the property path.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/layout.h"
+#include "platform/stdctrls.h"
+#include "support/pictures.h"
+#include "support/test_main.h"
+
+namespace {
+
+class TTestForm : public TForm {
+public:
+    explicit TTestForm(TComponent* owner) : TForm(owner) {
+        Handler("Clicked", &TTestForm::Clicked);
+    }
+    String ClassName() const override { return "TTestForm"; }
+    void Clicked(TObject*) {}
+};
+
+class TFieldForm : public TForm {
+public:
+    explicit TFieldForm(TComponent* owner) : TForm(owner) { Field("Panel1", Panel1); }
+    String ClassName() const override { return "TFieldForm"; }
+    TPanel* Panel1;
+};
+
+// Lines 1-5; the body starts on line 6.
+const String kHead =
+    "object F: TTestForm\n  ClientWidth = 100\n  ClientHeight = 100\n"
+    "  PixelsPerInch = 96\n  TextHeight = 13\n";
+
+}  // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        const QImage good = ColumnPicture(40, 30);
+        QVERIFY(SaveBmp(good, dir.filePath("good.bmp")));
+        QFile in(dir.filePath("good.bmp"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QFile cut(dir.filePath("truncated.bmp"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+        cut.close();
+        QVERIFY(SaveBmp(good.convertToFormat(QImage::Format_RGB888), dir.filePath("rgb24.bmp")));
+        QImage few(8, 8, QImage::Format_Indexed8);
+        few.setColorTable(QVector<QRgb>(16, qRgb(1, 2, 3)));
+        few.fill(0);
+        QVERIFY(SaveBmp(few, dir.filePath("few.bmp")));
+        QFile text(dir.filePath("text.bmp"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("this is not a picture at all, but long enough to look like a header......");
+    }
+    void cleanup() { Application->DestroyComponents(); }
+
+    void errorsNameFileLineAndPath_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        auto row = [](const char* name, const char* body, int line, const char* path,
+                      const char* reason) {
+            QTest::newRow(name) << QString(body) << line << QString(path) << QString(reason);
+        };
+        row("unknown property", "  object P: TPanel\n    Colour = clRed\n  end\n", 7, "F.P.Colour",
+            "unknown property");
+        row("property of another class", "  object P: TPanel\n    Center = True\n  end\n", 7,
+            "F.P.Center", "unknown property");
+        row("bad number", "  object P: TPanel\n    Left = abc\n  end\n", 7, "F.P.Left",
+            "expected a number");
+        row("number out of range", "  object P: TPanel\n    Width = 99999999\n  end\n", 7,
+            "F.P.Width", "out of range");
+        row("bad colour", "  object P: TPanel\n    Color = clPurpel\n  end\n", 7, "F.P.Color",
+            "expected a colour");
+        row("bad enumeration", "  object P: TPanel\n    Align = alMiddle\n  end\n", 7, "F.P.Align",
+            "unknown value 'alMiddle'");
+        row("bad boolean", "  object P: TPanel\n    Visible = Yes\n  end\n", 7, "F.P.Visible",
+            "True or False");
+        row("unknown class", "  object X: TWidget\n  end\n", 6, "F.X", "unknown class 'TWidget'");
+        row("unknown handler", "  object P: TPanel\n    OnClick = NoSuchHandler\n  end\n", 7,
+            "F.P.OnClick", "unknown handler 'NoSuchHandler'");
+        row("handler of another kind", "  object P: TPanel\n    OnMouseMove = Clicked\n  end\n", 7,
+            "F.P.OnMouseMove", "does not fit");
+        row("missing picture", "  object I: TImage\n    Picture = 'absent.bmp'\n  end\n", 7,
+            "F.I.Picture", "'absent.bmp' not found");
+        row("truncated picture", "  object I: TImage\n    Picture = 'truncated.bmp'\n  end\n", 7,
+            "F.I.Picture", "truncated");
+        row("24-bit picture", "  object I: TImage\n    Picture = 'rgb24.bmp'\n  end\n", 7,
+            "F.I.Picture", "24 bits per pixel, expected 8");
+        row("16-colour picture", "  object I: TImage\n    Picture = 'few.bmp'\n  end\n", 7,
+            "F.I.Picture", "4 bits per pixel, expected 8");
+        row("not a picture", "  object I: TImage\n    Picture = 'text.bmp'\n  end\n", 7,
+            "F.I.Picture", "not a BMP file");
+        row("picture outside the folder", "  object I: TImage\n    Picture = '../good.bmp'\n  end\n",
+            7, "F.I.Picture", "bad picture name");
+        row("unterminated string", "  object P: TPanel\n    Caption = 'open\n  end\n", 7,
+            "F.P.Caption", "unterminated string");
+        row("missing end", "  object P: TPanel\n    Left = 1\n", 9, "F", "missing 'end'");
+        row("control on a picture",
+            "  object I: TImage\n    object P: TPanel\n    end\n  end\n", 7, "F.I",
+            "only windowed controls");
+        row("visible window", "  Visible = True\n", 6, "F.Visible", "created hidden");
+        row("duplicate name", "  object P: TPanel\n  end\n  object P: TPanel\n  end\n", 8, "F.P",
+            "duplicate name");
+        row("text after the value", "  object P: TPanel\n    Left = 1 2\n  end\n", 7, "F.P.Left",
+            "unexpected text");
+    }
+    void errorsNameFileLineAndPath() {
+        QFETCH(QString, body);
+        QFETCH(int, line);
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        auto* f = new TTestForm(Application);
+        try {
+            LoadFormFromText(*f, kHead + body.toStdString() + "end\n", "broken.layout",
+                             dir.path().toStdString());
+            QFAIL("no error");
+        } catch (const ELayoutError& e) {
+            QCOMPARE(QString::fromStdString(e.File), QString("broken.layout"));
+            QCOMPARE(e.Line, line);
+            QCOMPARE(QString::fromStdString(e.Path), path);
+            QVERIFY2(QString::fromStdString(e.Reason).contains(reason), e.what());
+            QVERIFY(QString(e.what()).startsWith(QString("broken.layout:%1: %2: ").arg(line).arg(path)));
+        }
+    }
+
+    void aDeclaredFieldMustBeInTheLayoutWithItsClass() {
+        auto* f = new TFieldForm(Application);
+        QVERIFY_THROWS_EXCEPTION(ELayoutError,
+                                 LoadFormFromText(*f, "object F: TFieldForm\nend\n", "f.layout"));
+        auto* g = new TFieldForm(Application);
+        QVERIFY_THROWS_EXCEPTION(
+            ELayoutError,
+            LoadFormFromText(*g, "object F: TFieldForm\n  object Panel1: TImage\n  end\nend\n",
+                             "g.layout"));
+        auto* h = new TFieldForm(Application);
+        LoadFormFromText(*h, "object F: TFieldForm\n  object Panel1: TPanel\n  end\nend\n", "h.layout");
+        QVERIFY(h->Panel1);
+        QCOMPARE(h->Panel1->Parent(), static_cast<TWinControl*>(h));
+    }
+
+    void aLayoutIsForItsOwnClass() {
+        auto* f = new TTestForm(Application);
+        QVERIFY_THROWS_EXCEPTION(ELayoutError,
+                                 LoadFormFromText(*f, "object F: TOther\nend\n", "o.layout"));
+    }
+
+    void valuesAreReadExactly() {
+        const LayoutNode n = ParseLayout(
+            "object A: TX\n"
+            "  S = '  two  blanks ''quoted'''\n"
+            "  T = 'a'#39'b' +\n    'c'\n"
+            "  N = -13\n"
+            "  E = []\n"
+            "  F = [fsBold, fsItalic]\n"
+            "  L = (\n    'rovtak.wav'\n    '둘')\n"
+            "  I = clTeal\n"
+            "  object B: TY\n  end\n"
+            "end\n",
+            "v.layout");
+        QCOMPARE(n.properties.size(), std::size_t(7));
+        QCOMPARE(QString::fromStdString(n.properties[0].value.text), QString("  two  blanks 'quoted'"));
+        QCOMPARE(QString::fromStdString(n.properties[1].value.text), QString("a'bc"));
+        QCOMPARE(n.properties[2].value.number, -13LL);
+        QVERIFY(n.properties[3].value.items.empty());
+        QCOMPARE(n.properties[4].value.items, (std::vector<String>{"fsBold", "fsItalic"}));
+        QCOMPARE(n.properties[5].value.items, (std::vector<String>{"rovtak.wav", "둘"}));
+        QCOMPARE(n.properties[6].value.kind, LayoutValue::Ident);
+        QCOMPARE(n.properties[6].line, 11);
+        QCOMPARE(n.children.size(), std::size_t(1));
+        QCOMPARE(n.children[0].line, 12);
+    }
+
+    // Every embedded layout reads without error.
+    void embeddedLayoutsParse() {
+        const char* names[] = {"Tsplashscreen", "TForm5",  "TForm7",  "TForm8",      "TForm10",
+                               "TForm11",       "TForm12", "TForm13", "TForm1",      "TForm2",
+                               "TForm3",        "TForm4",  "TForm6",  "TBtnRightDlg", "TForm14",
+                               "TFORM15",       "Tform16"};
+        for (const char* name : names) {
+            QFile f(QString(":/layouts/%1.layout").arg(name));
+            QVERIFY2(f.open(QIODevice::ReadOnly), name);
+            const LayoutNode n = ParseLayout(f.readAll().toStdString(), name);
+            QCOMPARE(QString::fromStdString(n.className), QString(name));
+        }
+    }
+};
+
+BOOK_TEST_MAIN(TestLayout)
+#include "test_layout.moc"
