@@ -27,7 +27,9 @@ void InstallFontSubstitutions() {
     const QStringList serif = {"NanumMyeongjo", "Baekmuk Batang"};
     const QStringList sans = {"NanumGothic", "Baekmuk Dotum"};
     QFont::insertSubstitutions("바탕", serif);
-    QFont::insertSubstitutions("바탕체", serif);
+    // The fixed-pitch serif: its blank is half a Hangul cell wide, which the
+    // captions' blank runs are measured in (the cover emblem stands in one).
+    QFont::insertSubstitutions("바탕체", {"Baekmuk Batang", "NanumMyeongjo"});
     QFont::insertSubstitutions("돋움", sans);
     QFont::insertSubstitutions("굴림", sans);
     QFont::insertSubstitutions("돋움체", {"NanumGothicCoding", "NanumGothic"});

@@ -3,6 +3,8 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QWindow>
 
 #include "platform/layout.h"
@@ -262,6 +264,37 @@ private slots:
         QVERIFY(q->ParentFont());
         QCOMPARE(q->Font().Height, -14);
         QCOMPARE(form->Font().Height, -11);
+    }
+
+    // The layouts' family names resolve to installed faces; the Korean ones
+    // have Hangul of their own.
+    void fontFamiliesAreMapped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("hangul");
+        QTest::newRow("바탕") << "바탕" << "NanumMyeongjo" << true;
+        QTest::newRow("바탕체") << "바탕체" << "Baekmuk Batang" << true;
+        QTest::newRow("돋움") << "돋움" << "NanumGothic" << true;
+        QTest::newRow("굴림") << "굴림" << "NanumGothic" << true;
+        QTest::newRow("돋움체") << "돋움체" << "NanumGothicCoding" << true;
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "DejaVu Sans" << false;
+        QTest::newRow("System") << "System" << "DejaVu Sans" << false;
+        QTest::newRow("Arial") << "Arial" << "Nimbus Sans" << false;
+        QTest::newRow("Script") << "Script" << "Z003" << false;
+    }
+    void fontFamiliesAreMapped() {
+        QFETCH(QString, name);
+        QFETCH(QString, face);
+        QFETCH(bool, hangul);
+        TFont f;
+        f.Name = name.toStdString();
+        f.Height = -15;
+        const QFont q = f.ToQFont();
+        QVERIFY2(QFontInfo(q).family().startsWith(face), qPrintable(QFontInfo(q).family()));
+        if (hangul) QVERIFY(QFontMetrics(q).inFontUcs4(U'별'));
+        // Hangul in a Latin face comes from the Korean fallback, not boxes.
+        QFontMetrics m(q);
+        QVERIFY(m.horizontalAdvance(QString::fromUtf8("별")) >= 10);
     }
 
     void timerTicksOnlyWhileEnabledAndOnTheLoop() {
