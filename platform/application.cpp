@@ -51,6 +51,11 @@ void TApplication::DestroyComponents() {
     terminated_ = false;
 }
 
+TForm* TApplication::FindForm(const String& name) const {
+    if (auto* f = dynamic_cast<TForm*>(FindComponent(name))) return f;
+    throw Exception("no window " + name);
+}
+
 void TApplication::Initialize() {
     InstallFontSubstitutions();
 }

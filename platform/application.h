@@ -42,6 +42,8 @@ class TApplication : public TComponent {
     }
 
     TForm* MainForm() const { return mainForm_; }
+    // A form the application owns, by name; throws when there is none.
+    TForm* FindForm(const String& name) const;
     // Destroys every form, newest first; the next CreateForm makes a new main form.
     void DestroyComponents();
     // Shows the main form and processes events until Terminate.

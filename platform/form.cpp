@@ -4,24 +4,40 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 
 #include "platform/application.h"
 #include "platform/layout.h"
+#include "platform/menus.h"
 #include "platform/peer.h"
+#include "platform/printer.h"
 
 namespace {
 
-class FormWidget : public ControlWidget {
+// The top-level window: the menu bar, if any, above the client area.
+class FormWindow : public QWidget {
   public:
-    FormWidget(TForm* form) : ControlWidget(form, nullptr, Qt::Window), form_(form) {}
+    explicit FormWindow(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {
+        setAttribute(Qt::WA_QuitOnClose, false);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
 
   protected:
     void moveEvent(QMoveEvent* e) override {
         QWidget::moveEvent(e);
         form_->WindowGeometryChanged();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        form_->WindowResized();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!form_->WindowKeyPress(e)) QWidget::keyPressEvent(e);
     }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
@@ -71,13 +87,19 @@ TMargins DesignFrame(TFormBorderStyle s) {
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
     visible_ = false;
-    ReplaceWidget(new FormWidget(this));
-    Handle()->setAttribute(Qt::WA_QuitOnClose, false);
+    window_ = new FormWindow(this);
+    Handle()->setParent(window_);
+    Handle()->show();
     margins_ = ExpectedMargins();
     ApplyWindowFlags();
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+    // The client widget goes with the window; the base class must not
+    // delete it again.
+    Handle()->setParent(nullptr);
+    delete window_;
+}
 
 void TForm::LoadLayout(const String& className) {
     LoadFormLayout(*this, className);
@@ -141,15 +163,15 @@ void TForm::ApplyWindowFlags() {
             break;
     }
     if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
-    const bool shown = Handle()->isVisible();
-    Handle()->setWindowFlags(f);
+    const bool shown = window_->isVisible();
+    window_->setWindowFlags(f);
     PushBounds();
-    if (shown) Handle()->show();
+    if (shown) window_->show();
 }
 
 void TForm::SetCaption(const String& caption) {
     TControl::SetCaption(caption);
-    Handle()->setWindowTitle(QString::fromStdString(caption));
+    window_->setWindowTitle(QString::fromStdString(caption));
 }
 
 // ------------------------------------------------------------ frame model
@@ -157,22 +179,16 @@ void TForm::SetCaption(const String& caption) {
 TMargins TForm::ExpectedMargins() const {
     if (borderStyle_ == bsNone) return {};
     if (marginsLearned_) return margins_;
+    // Headless platforms draw no frame of their own worth guessing; what
+    // they report is learned at the first showing.
     const QString platform = QGuiApplication::platformName();
-    if (platform == "offscreen" || platform == "minimal") {
-        // These platforms know their frame before a window is shown.
-        Handle()->winId();
-        if (QWindow* w = Handle()->windowHandle()) {
-            const QMargins m = w->frameMargins();
-            return {m.left(), m.top(), m.right(), m.bottom()};
-        }
-        return {};
-    }
+    if (platform == "offscreen" || platform == "minimal") return {};
     return LearnedMargins(IsTool(borderStyle_));
 }
 
 void TForm::LearnMargins() {
-    QWindow* w = Handle()->windowHandle();
-    if (!w || !Handle()->isVisible() || borderStyle_ == bsNone) return;
+    QWindow* w = window_->windowHandle();
+    if (!w || !window_->isVisible() || borderStyle_ == bsNone) return;
     const QMargins m = w->frameMargins();
     if (m.isNull() && QGuiApplication::platformName() == "xcb") return;  // not reparented yet
     const TMargins learned{m.left(), m.top(), m.right(), m.bottom()};
@@ -187,13 +203,59 @@ int TForm::ClientWidth() const {
     return std::max(0, width_ - margins_.Left - margins_.Right);
 }
 int TForm::ClientHeight() const {
-    return std::max(0, height_ - margins_.Top - margins_.Bottom);
+    return std::max(0, height_ - margins_.Top - margins_.Bottom - MenuHeight());
 }
 void TForm::SetClientWidth(int w) {
     SetWidth(w + margins_.Left + margins_.Right);
 }
 void TForm::SetClientHeight(int h) {
-    SetHeight(h + margins_.Top + margins_.Bottom);
+    SetHeight(h + margins_.Top + margins_.Bottom + MenuHeight());
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+    if (menu == menu_) return;
+    const int clientHeight = ClientHeight();
+    delete menuBar_;
+    menuBar_ = nullptr;
+    menu_ = menu;
+    if (menu_) {
+        menuBar_ = menu_->BuildMenuBar(window_);
+        menuBar_->ensurePolished();
+        // One row, fixed: the frame model must not change when the style
+        // is applied at the first showing.
+        menuHeight_ = menuBar_->sizeHint().height();
+        menuBar_->show();
+    }
+    // The menu bar lies outside the client area: the frame grows, the client keeps its size.
+    SetClientHeight(clientHeight);
+    PushBounds();
+}
+
+bool TForm::WindowKeyPress(QKeyEvent* e) {
+    // Tab and Shift+Tab move the focus; they never reach the form.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return false;
+    // A modifier alone is the start of a combination (Shift+Tab, a menu
+    // shortcut), not a key press of its own.
+    switch (e->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+            return false;
+        default:
+            break;
+    }
+    if (!OnKeyDown && !OnKeyPress) return false;
+    int key = VirtualKeyFromQt(e->key());
+    const TShiftState shift = ShiftFromQt(e->modifiers(), Qt::NoButton);
+    if (OnKeyDown && key) Application->Guard([&] { OnKeyDown(this, key, shift); });
+    const QString text = e->text();
+    if (OnKeyPress && !text.isEmpty() && text[0].isPrint()) {
+        char32_t ch = text.toUcs4().value(0);
+        Application->Guard([&] { OnKeyPress(this, ch); });
+    }
+    return true;
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
@@ -201,17 +263,21 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 }
 
 void TForm::PushBounds() {
-    QWidget* w = Handle();
-    if (!w || windowState_ == wsMaximized) return;
+    QWidget* w = window_;
+    if (!w) return;
     pushing_ = true;
-    const QRect client(left_ + margins_.Left, top_ + margins_.Top, ClientWidth(), ClientHeight());
-    if (borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin || borderStyle_ == bsNone) {
-        w->setMinimumSize(0, 0);
-        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else {
-        w->setFixedSize(client.size());
+    PlaceClient();
+    if (windowState_ != wsMaximized) {
+        const QRect inner(left_ + margins_.Left, top_ + margins_.Top, ClientWidth(),
+                          ClientHeight() + MenuHeight());
+        if (borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin || borderStyle_ == bsNone) {
+            w->setMinimumSize(0, 0);
+            w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        } else {
+            w->setFixedSize(inner.size());
+        }
+        w->setGeometry(inner);
     }
-    w->setGeometry(client);
     pushing_ = false;
 }
 
@@ -219,7 +285,8 @@ void TForm::WindowGeometryChanged() {
     if (pushing_) return;
     LearnMargins();
     if (windowState_ == wsMaximized) return;  // the model holds the work area
-    const QRect g = Handle()->geometry();
+    const QRect g = window_->geometry();
+    // The window holds the menu bar and the client area.
     const int l = g.x() - margins_.Left, t = g.y() - margins_.Top;
     const int w = g.width() + margins_.Left + margins_.Right;
     const int h = g.height() + margins_.Top + margins_.Bottom;
@@ -232,7 +299,10 @@ void TForm::WindowGeometryChanged() {
     if (resized) Realign();
 }
 
-void TForm::WidgetResized(int, int) {
+void TForm::WidgetResized(int, int) {}
+
+void TForm::WindowResized() {
+    PlaceClient();
     if (pushing_) return;
     if (windowState_ == wsMaximized) {
         LearnMargins();
@@ -240,6 +310,20 @@ void TForm::WidgetResized(int, int) {
         return;
     }
     WindowGeometryChanged();
+}
+
+int TForm::MenuHeight() const {
+    return menuBar_ ? menuHeight_ : 0;
+}
+
+// The client widget under the menu bar fills the rest of the window.
+void TForm::PlaceClient() {
+    const int menu = MenuHeight();
+    const QSize size = windowState_ == wsMaximized && window_->isVisible()
+                           ? QSize(window_->width(), window_->height() - menu)
+                           : QSize(ClientWidth(), ClientHeight());
+    if (menuBar_) menuBar_->setGeometry(0, 0, size.width(), menu);
+    Handle()->setGeometry(0, menu, size.width(), size.height());
 }
 
 void TForm::WindowStateChangedBySystem(bool maximized) {
@@ -257,7 +341,7 @@ void TForm::WindowStateChangedBySystem(bool maximized) {
 void TForm::SetWindowState(TWindowState v) {
     if (v == wsMinimized) v = wsNormal;  // the book never minimises a window itself
     if (v == windowState_) return;
-    QWidget* w = Handle();
+    QWidget* w = window_;
     if (v == wsMaximized) {
         normalFrame_ = BoundsRect();
         windowState_ = wsMaximized;
@@ -300,11 +384,30 @@ void TForm::Loaded() {
              : designOuterH_ >= 0 ? designOuterH_ - design.Top - design.Bottom
                                   : ClientHeight();
     TControl::SetBounds(designLeft_, designTop_, cw + margins_.Left + margins_.Right,
-                        ch + margins_.Top + margins_.Bottom);
+                        ch + margins_.Top + margins_.Bottom + MenuHeight());
     const int screenText = Screen->TextHeight();
     if (textHeight_ > 0 && screenText != textHeight_) ChangeScale(screenText, textHeight_);
     PushBounds();
     Realign();
+    ApplyTabOrder();
+}
+
+// Depth first: each windowed child in its tab order, a container's children
+// at the container's place.
+void TForm::ApplyTabOrder() {
+    std::vector<QWidget*> chain;
+    std::function<void(TWinControl*)> walk = [&](TWinControl* parent) {
+        std::vector<TWinControl*> kids = parent->WinControls();
+        std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) {
+            return a->TabOrder() < b->TabOrder();
+        });
+        for (TWinControl* c : kids) {
+            if (c->TabStop()) chain.push_back(c->Handle());
+            walk(c);
+        }
+    };
+    walk(this);
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 // ------------------------------------------------------------ showing
@@ -339,24 +442,28 @@ void TForm::SetVisible(bool visible) {
         visible_ = true;
         PushBounds();
         if (windowState_ == wsMaximized)
-            Handle()->showMaximized();
+            window_->showMaximized();
         else
-            Handle()->show();
+            window_->show();
     } else {
         visible_ = false;
-        Handle()->hide();
+        window_->hide();
     }
 }
 
 void TForm::BringToFront() {
     if (!visible_) return;
-    Handle()->raise();
-    Handle()->activateWindow();
+    window_->raise();
 }
 
 void TForm::Show() {
+    const bool appearing = !visible_;
     SetVisible(true);
     BringToFront();
+    // A window that appears takes the keyboard; one already open only comes
+    // forward, so the reader's window (a palette being paged with the arrow
+    // keys, say) keeps it.
+    if (appearing) window_->activateWindow();
 }
 
 void TForm::Hide() {
@@ -377,7 +484,7 @@ void TForm::WindowCloseRequested() {
 
 void TForm::Update() {
     if (!visible_) return;
-    QWidget* w = Handle();
+    QWidget* w = window_;
     // On X the window must be mapped before it can be painted, and only the
     // event loop learns that; at start-up nothing else is queued yet.
     // Headless platforms paint into memory at once.
@@ -387,4 +494,8 @@ void TForm::Update() {
            t.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     w->repaint();
+}
+
+void TForm::Print() {
+    PrintForm(*this);
 }

@@ -5,6 +5,8 @@
 
 #include "platform/control.h"
 
+class QKeyEvent;
+class QMenuBar;
 class TMainMenu;
 
 using THandler = std::variant<TNotifyEvent, TMouseEvent, TMouseMoveEvent, TKeyEvent, TKeyPressEvent,
@@ -36,7 +38,9 @@ class TForm : public TWinControl {
     bool AutoScroll() const { return autoScroll_; }
     void SetAutoScroll(bool on) { autoScroll_ = on; }
     TMainMenu* Menu() const { return menu_; }
-    void SetMenu(TMainMenu* menu) { menu_ = menu; }
+    void SetMenu(TMainMenu* menu);
+    // The top-level window; Handle() is its client area.
+    QWidget* Window() const { return window_; }
 
     // The resolution the layout was drawn at.
     int PixelsPerInch() const { return pixelsPerInch_; }
@@ -58,8 +62,12 @@ class TForm : public TWinControl {
     void Hide();
     void Close();   // hides; the main form ends the application instead
     void Update();  // paints now, without the event loop
+    // The client area on one page of the current printer, sized by PrintScale.
+    void Print();
 
     TNotifyEvent OnCreate;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
     // Runs the creation handler; called once the form is fully built.
     void AfterConstruction();
 
@@ -74,6 +82,8 @@ class TForm : public TWinControl {
                          },
                          [&ref] { return ref != nullptr; }};
     }
+    // A handler that is not a method: many entries sharing one pattern.
+    void Handler(const String& name, TNotifyEvent fn) { handlers_[name] = std::move(fn); }
     template <class F>
     void Handler(const String& name, void (F::*m)(TObject*)) {
         handlers_[name] = TNotifyEvent([this, m](TObject* s) { (static_cast<F*>(this)->*m)(s); });
@@ -138,6 +148,8 @@ class TForm : public TWinControl {
     void WindowGeometryChanged();
     void WindowStateChangedBySystem(bool maximized);
     void WindowCloseRequested();
+    void WindowResized();
+    bool WindowKeyPress(QKeyEvent* e);
     void WidgetResized(int width, int height) override;
 
   protected:
@@ -147,9 +159,12 @@ class TForm : public TWinControl {
 
   private:
     void ApplyWindowFlags();
+    void ApplyTabOrder();
     void CentreOnScreen();
     TMargins ExpectedMargins() const;
     void LearnMargins();
+    int MenuHeight() const;
+    void PlaceClient();
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     TFormStyle formStyle_ = fsNormal;
@@ -158,6 +173,9 @@ class TForm : public TWinControl {
     TPrintScale printScale_ = poProportional;
     bool autoScroll_ = true;
     TMainMenu* menu_ = nullptr;
+    QWidget* window_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    int menuHeight_ = 0;
     int pixelsPerInch_ = 96;
     int textHeight_ = 13;
     int designLeft_ = 0, designTop_ = 0;

@@ -6,7 +6,9 @@
 #include <map>
 #include <span>
 
+#include "platform/buttons.h"
 #include "platform/form.h"
+#include "platform/menus.h"
 #include "platform/stdctrls.h"
 
 ELayoutError::ELayoutError(const String& file, int line, const String& path, const String& message)
@@ -230,7 +232,8 @@ struct Context {
     TForm& form;
     String file;
     String pictureDir;
-    String path;  // of the component being loaded
+    String path;            // of the component being loaded
+    LayoutProperty menu{};  // the form's Menu, resolved once every component exists
 };
 
 [[noreturn]] void Fail(const Context& ctx, const LayoutProperty& p, const String& why) {
@@ -410,7 +413,7 @@ bool WinControlProperty(const Context& ctx, const LayoutProperty& p, TWinControl
     return true;
 }
 
-void FormProperty(const Context& ctx, const LayoutProperty& p, TForm& f) {
+void FormProperty(Context& ctx, const LayoutProperty& p, TForm& f) {
     const String& n = p.name;
     if (n == "Left")
         f.SetDesignLeft(Coord(ctx, p));
@@ -458,7 +461,19 @@ void FormProperty(const Context& ctx, const LayoutProperty& p, TForm& f) {
         f.SetAutoScroll(Bool(ctx, p));
     else if (n == "OnCreate")
         f.OnCreate = Handler<TNotifyEvent>(ctx, p);
-    else if (n == "Caption")
+    else if (n == "OnKeyDown")
+        f.OnKeyDown = Handler<TKeyEvent>(ctx, p);
+    else if (n == "OnKeyPress")
+        f.OnKeyPress = Handler<TKeyPressEvent>(ctx, p);
+    else if (n == "OnClick" || n == "OnMouseMove" || n == "OnMouseDown" || n == "OnMouseUp" ||
+             n == "OnDragOver" || n == "OnDragDrop")
+        ControlProperty(ctx, p, f);
+    else if (n == "Menu") {
+        if (p.value.kind != LayoutValue::Ident) Fail(ctx, p, "expected a component name");
+        ctx.menu = p;
+    } else if (n == "ActiveControl") {
+        if (p.value.kind != LayoutValue::Ident) Fail(ctx, p, "expected a component name");
+    } else if (n == "Caption")
         f.SetCaption(Str(ctx, p));
     else if (n == "Color")
         f.SetColor(Color(ctx, p));
@@ -473,6 +488,23 @@ void FormProperty(const Context& ctx, const LayoutProperty& p, TForm& f) {
 
 void ComponentProperty(const Context& ctx, const LayoutProperty& p, TComponent& c) {
     const String& n = p.name;
+    if (auto* m = dynamic_cast<TMenuItem*>(&c)) {
+        if (n == "Caption")
+            m->SetCaption(Str(ctx, p));
+        else if (n == "ShortCut")
+            m->SetShortCut(static_cast<int>(Int(ctx, p, 0, 0xFFFF)));
+        else if (n == "Enabled")
+            m->SetEnabled(Bool(ctx, p));
+        else if (n == "OnClick")
+            m->OnClick = Handler<TNotifyEvent>(ctx, p);
+        else
+            Fail(ctx, p, "unknown property");
+        return;
+    }
+    if (!dynamic_cast<TControl*>(&c) && (n == "Left" || n == "Top")) {
+        Coord(ctx, p);  // where a non-visual component sat in the designer
+        return;
+    }
     if (auto* t = dynamic_cast<TTimer*>(&c)) {
         if (n == "Interval")
             t->SetInterval(static_cast<int>(Int(ctx, p, 0, 0x7FFFFFFF)));
@@ -526,6 +558,26 @@ void ComponentProperty(const Context& ctx, const LayoutProperty& p, TComponent& 
                                                       {"taRightJustify", taRightJustify},
                                                       {"taCenter", taCenter}}));
     }
+    if (auto* b = dynamic_cast<TButton*>(&c)) {
+        if (n == "Default") return b->SetDefault(Bool(ctx, p));
+        if (n == "Cancel") return b->SetCancel(Bool(ctx, p));
+    }
+    if (auto* b = dynamic_cast<TBitBtn*>(&c)) {
+        if (n == "Glyph.Data" || n == "Glyph")
+            return LoadPicture(ctx, p, b->Glyph(), TPicture::Kind::Palette256), b->Invalidate();
+        if (n == "Margin") return b->SetMargin(static_cast<int>(Int(ctx, p, -1, 1000)));
+        if (n == "Spacing") return b->SetSpacing(static_cast<int>(Int(ctx, p, -1, 1000)));
+    }
+    if (auto* r = dynamic_cast<TRadioButton*>(&c)) {
+        if (n == "Checked") return r->SetChecked(Bool(ctx, p));
+    }
+    if (auto* l = dynamic_cast<TListBox*>(&c)) {
+        if (n == "Items.Strings") {
+            if (p.value.kind != LayoutValue::List) Fail(ctx, p, "expected a list of strings");
+            return l->SetItems(p.value.items);
+        }
+        if (n == "ItemHeight") return l->SetItemHeight(static_cast<int>(Int(ctx, p, 1, 1000)));
+    }
     if (auto* w = dynamic_cast<TWinControl*>(&c); w && WinControlProperty(ctx, p, *w)) return;
     if (ControlProperty(ctx, p, *ctl)) return;
     Fail(ctx, p, "unknown property");
@@ -538,11 +590,18 @@ std::map<String, ComponentFactory>& Factories() {
         {"TBevel", [](TComponent* o) { return new TBevel(o); }},
         {"TLabel", [](TComponent* o) { return new TLabel(o); }},
         {"TTimer", [](TComponent* o) { return new TTimer(o); }},
+        {"TButton", [](TComponent* o) { return new TButton(o); }},
+        {"TBitBtn", [](TComponent* o) { return new TBitBtn(o); }},
+        {"TRadioButton", [](TComponent* o) { return new TRadioButton(o); }},
+        {"TListBox", [](TComponent* o) { return new TListBox(o); }},
+        {"TMainMenu", [](TComponent* o) { return new TMainMenu(o); }},
+        {"TMenuItem", [](TComponent* o) { return new TMenuItem(o); }},
     };
     return f;
 }
 
-void BuildChildren(Context& ctx, const LayoutNode& node, TWinControl* parent) {
+void BuildChildren(Context& ctx, const LayoutNode& node, TWinControl* parent,
+                   TMenuItem* menuParent = nullptr) {
     for (const LayoutNode& child : node.children) {
         const String path = ctx.path + "." + child.name;
         auto it = Factories().find(child.className);
@@ -557,6 +616,14 @@ void BuildChildren(Context& ctx, const LayoutNode& node, TWinControl* parent) {
             throw ELayoutError(ctx.file, child.line, path,
                                "'" + child.name + "' is not a " + child.className + " in the form");
         auto* ctl = dynamic_cast<TControl*>(c);
+        auto* item = dynamic_cast<TMenuItem*>(c);
+        if (item != nullptr) {
+            if (!menuParent)
+                throw ELayoutError(ctx.file, child.line, path, "a menu item must lie in a menu");
+            menuParent->Add(item);
+        } else if (menuParent) {
+            throw ELayoutError(ctx.file, child.line, path, "a menu holds only menu items");
+        }
         if (ctl) {
             if (!parent)
                 throw ELayoutError(ctx.file, child.line, path,
@@ -566,10 +633,12 @@ void BuildChildren(Context& ctx, const LayoutNode& node, TWinControl* parent) {
         Context sub{ctx.form, ctx.file, ctx.pictureDir, path};
         for (const LayoutProperty& p : child.properties) ComponentProperty(sub, p, *c);
         auto* win = dynamic_cast<TWinControl*>(c);
-        if (!child.children.empty() && !win && ctl)
+        TMenuItem* items = item;
+        if (auto* mm = dynamic_cast<TMainMenu*>(c)) items = mm->Items();
+        if (!child.children.empty() && !win && !items)
             throw ELayoutError(ctx.file, child.children.front().line, path,
                                "only windowed controls hold other controls");
-        BuildChildren(sub, child, win);
+        BuildChildren(sub, child, win, items);
     }
 }
 
@@ -597,6 +666,11 @@ void LoadFormFromText(TForm& form, const String& text, const String& file,
     Context ctx{form, file, pictureDir, root.name};
     for (const LayoutProperty& p : root.properties) FormProperty(ctx, p, form);
     BuildChildren(ctx, root, &form);
+    if (!ctx.menu.name.empty()) {
+        auto* menu = dynamic_cast<TMainMenu*>(form.FindComponent(ctx.menu.value.text));
+        if (!menu) Fail(ctx, ctx.menu, "no main menu '" + ctx.menu.value.text + "'");
+        form.SetMenu(menu);
+    }
     if (auto missing = form.UnboundFields(); !missing.empty())
         throw ELayoutError(file, root.line, root.name,
                            "no component for field '" + missing.front() + "'");

@@ -9,6 +9,9 @@
 
 TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 TMouseButton ButtonFromQt(Qt::MouseButton b);
+// Windows virtual-key codes, which layouts and handlers use for keys.
+int VirtualKeyFromQt(int qtKey);
+int QtKeyFromVirtualKey(int vk);
 
 class ControlWidget : public QWidget {
   public:

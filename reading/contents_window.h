@@ -1,10 +1,25 @@
 #pragma once
 
+#include "platform/buttons.h"
 #include "platform/form.h"
+#include "platform/stdctrls.h"
 
-// The contents window, docked at the screen's left edge.
+// The contents window: a button per section, and the hidden letter.
 class TForm7 : public TForm {
   public:
     explicit TForm7(TComponent* owner);
     String ClassName() const override { return "TForm7"; }
+    TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8;
+    TPanel *Panel1, *Panel2, *Panel3;
+    TBevel* Bevel1;
+
+    void Panel2Click(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void Button4Click(TObject* Sender);
+    void Button5Click(TObject* Sender);
+    void Button6Click(TObject* Sender);
+    void Button7Click(TObject* Sender);
+    void Button8Click(TObject* Sender);
 };

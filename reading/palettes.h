@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/buttons.h"
 #include "platform/form.h"
+#include "platform/stdctrls.h"
 
-// The section palettes: one entry per page of a section.
+// The section palettes: fourteen entries each, one per page that can be
+// chosen. Entry N's click handler is RadioButtonNClick; all follow one
+// pattern (ChooseEntry), so they are bound by name rather than written out.
 class TForm8 : public TForm {
   public:
     explicit TForm8(TComponent* owner);
@@ -32,3 +36,10 @@ class TForm13 : public TForm {
     explicit TForm13(TComponent* owner);
     String ClassName() const override { return "TForm13"; }
 };
+
+// Entry N (1..14) of a palette; null if there is none.
+TRadioButton* PaletteEntry(const TForm& palette, int n);
+
+// What every entry's click does: its page in the palette's page window,
+// then the contents window to the front.
+void ChooseEntry(const TForm& palette, int entry);

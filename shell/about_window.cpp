@@ -1,5 +1,19 @@
 #include "shell/about_window.h"
 
 TForm14::TForm14(TComponent* owner) : TForm(owner) {
+    Field("Panel1", Panel1);
+    Field("Panel2", Panel2);
+    Field("Panel3", Panel3);
+    Field("Panel4", Panel4);
+    Field("Panel5", Panel5);
+    Field("Bevel1", Bevel1);
+    Field("Bevel2", Bevel2);
+    Handler("Panel1MouseMove", &TForm14::Panel1MouseMove);
     LoadLayout("TForm14");
+}
+
+// Only the panel's one-pixel edge is uncovered, so this is the pointer
+// crossing the window's edge.
+void TForm14::Panel1MouseMove(TObject*, TShiftState, int, int) {
+    Close();
 }

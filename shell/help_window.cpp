@@ -1,5 +1,11 @@
 #include "shell/help_window.h"
 
 Tform16::Tform16(TComponent* owner) : TForm(owner) {
+    Field("Image1", Image1);
+    Field("Bevel1", Bevel1);
+    Field("Bevel2", Bevel2);
+    Field("Bevel3", Bevel3);
+    Field("Bevel4", Bevel4);
+    Field("Bevel5", Bevel5);
     LoadLayout("Tform16");
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/form.h"
+#include "platform/stdctrls.h"
 
-// The help page.
+// The help page framed by bevels.
 class Tform16 : public TForm {
   public:
     explicit Tform16(TComponent* owner);
     String ClassName() const override { return "Tform16"; }
+    TImage* Image1;
+    TBevel *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5;
 };

@@ -1,10 +1,10 @@
 // The component layer: the pointer rule, stacking, alignment, picture
 // placement and design-resolution scaling.
 #define QTEST_QPA_MOUSE_HANDLING
-#include <QTemporaryDir>
-#include <QTest>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 
 #include "platform/layout.h"
@@ -15,7 +15,7 @@
 namespace {
 
 class TTestForm : public TForm {
-public:
+  public:
     explicit TTestForm(TComponent* owner) : TForm(owner) {
         Handler("Moved", &TTestForm::Moved);
         Handler("Clicked", &TTestForm::Clicked);
@@ -30,8 +30,8 @@ public:
                          "test.layout", pictures);
     }
     void Moved(TObject* s, TShiftState, int x, int y) {
-        events.push_back(dynamic_cast<TComponent*>(s)->Name() + " move " + std::to_string(x) +
-                         "," + std::to_string(y));
+        events.push_back(dynamic_cast<TComponent*>(s)->Name() + " move " + std::to_string(x) + "," +
+                         std::to_string(y));
     }
     void Clicked(TObject* s) { events.push_back(dynamic_cast<TComponent*>(s)->Name() + " click"); }
     std::vector<String> events;
@@ -42,7 +42,9 @@ T* Find(TForm* f, const char* name) {
     return dynamic_cast<T*>(f->FindComponent(name));
 }
 
-QRgb PixelAt(TForm* f, int x, int y) { return f->Handle()->grab().toImage().pixel(x, y); }
+QRgb PixelAt(TForm* f, int x, int y) {
+    return f->Handle()->grab().toImage().pixel(x, y);
+}
 
 }  // namespace
 
@@ -50,10 +52,10 @@ class TestControls : public QObject {
     Q_OBJECT
     TTestForm* form = nullptr;
 
-    QWindow* Window() { return form->Handle()->windowHandle(); }
+    QWindow* Window() { return form->Window()->windowHandle(); }
     void MoveTo(int x, int y) { QTest::mouseMove(Window(), QPoint(x, y)); }
 
-private slots:
+  private slots:
     void init() { form = new TTestForm(Application); }
     void cleanup() {
         delete form;
@@ -79,12 +81,16 @@ private slots:
         form->Load(
             "  object P: TPanel\n    Left = 10\n    Top = 10\n    Width = 180\n    Height = 100\n"
             "    OnMouseMove = Moved\n"
-            "    object B: TBevel\n      Left = 5\n      Top = 5\n      Width = 90\n      Height = 90\n    end\n"
-            "    object I: TImage\n      Left = 10\n      Top = 10\n      Width = 20\n      Height = 20\n"
+            "    object B: TBevel\n      Left = 5\n      Top = 5\n      Width = 90\n      Height = "
+            "90\n    end\n"
+            "    object I: TImage\n      Left = 10\n      Top = 10\n      Width = 20\n      Height "
+            "= 20\n"
             "      OnMouseMove = Moved\n    end\n"
-            "    object H: TBevel\n      Left = 130\n      Top = 80\n      Width = 40\n      Height = 10\n"
+            "    object H: TBevel\n      Left = 130\n      Top = 80\n      Width = 40\n      "
+            "Height = 10\n"
             "      Visible = False\n    end\n"
-            "    object C: TPanel\n      Left = 110\n      Top = 10\n      Width = 40\n      Height = 50\n    end\n"
+            "    object C: TPanel\n      Left = 110\n      Top = 10\n      Width = 40\n      "
+            "Height = 50\n    end\n"
             "  end\n");
         form->Show();
         MoveTo(295, 195);  // a neutral start
@@ -175,10 +181,11 @@ private slots:
         QFETCH(int, picH);
         QTemporaryDir dir;
         QVERIFY(SaveBmp(ColumnPicture(picW, picH), dir.filePath("p.bmp")));
-        form->Load("  Color = clBlack\n  object I: TImage\n    Left = 3\n    Top = 4\n    Width = " +
-                       std::to_string(slotW) + "\n    Height = " + std::to_string(slotH) +
-                       "\n    Center = True\n    Picture = 'p.bmp'\n  end\n",
-                   dir.path().toStdString());
+        form->Load(
+            "  Color = clBlack\n  object I: TImage\n    Left = 3\n    Top = 4\n    Width = " +
+                std::to_string(slotW) + "\n    Height = " + std::to_string(slotH) +
+                "\n    Center = True\n    Picture = 'p.bmp'\n  end\n",
+            dir.path().toStdString());
         form->SetClientWidth(500);
         form->SetClientHeight(450);
         auto* img = Find<TImage>(form, "I");
@@ -244,15 +251,16 @@ private slots:
     // A window drawn at 120 dpi shrinks by 13/16 on a 96 dpi screen: each
     // control's edges are rounded, own fonts follow, inherited ones too.
     void scalingFromTheDesignResolution() {
-        LoadFormFromText(*form,
-                         "object F: TTestForm\n  ClientWidth = 648\n  ClientHeight = 461\n"
-                         "  Font.Height = -13\n  Font.Name = 'MS Sans Serif'\n"
-                         "  PixelsPerInch = 120\n  TextHeight = 16\n"
-                         "  object P: TPanel\n    Left = 25\n    Top = 27\n    Width = 354\n    Height = 409\n"
-                         "    Font.Height = -17\n    Font.Name = '바탕'\n"
-                         "    object Q: TPanel\n      Left = -9\n      Top = 0\n      Width = 154\n"
-                         "      Height = 313\n    end\n  end\nend\n",
-                         "scale.layout");
+        LoadFormFromText(
+            *form,
+            "object F: TTestForm\n  ClientWidth = 648\n  ClientHeight = 461\n"
+            "  Font.Height = -13\n  Font.Name = 'MS Sans Serif'\n"
+            "  PixelsPerInch = 120\n  TextHeight = 16\n"
+            "  object P: TPanel\n    Left = 25\n    Top = 27\n    Width = 354\n    Height = 409\n"
+            "    Font.Height = -17\n    Font.Name = '바탕'\n"
+            "    object Q: TPanel\n      Left = -9\n      Top = 0\n      Width = 154\n"
+            "      Height = 313\n    end\n  end\nend\n",
+            "scale.layout");
         QCOMPARE(Screen->TextHeight(), 13);
         QCOMPARE(form->ClientWidth(), 527);
         QCOMPARE(form->ClientHeight(), 375);
@@ -272,15 +280,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("face");
         QTest::addColumn<bool>("hangul");
-        QTest::newRow("바탕") << "바탕" << "NanumMyeongjo" << true;
-        QTest::newRow("바탕체") << "바탕체" << "Baekmuk Batang" << true;
-        QTest::newRow("돋움") << "돋움" << "NanumGothic" << true;
-        QTest::newRow("굴림") << "굴림" << "NanumGothic" << true;
-        QTest::newRow("돋움체") << "돋움체" << "NanumGothicCoding" << true;
-        QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "DejaVu Sans" << false;
-        QTest::newRow("System") << "System" << "DejaVu Sans" << false;
-        QTest::newRow("Arial") << "Arial" << "Nimbus Sans" << false;
-        QTest::newRow("Script") << "Script" << "Z003" << false;
+        QTest::newRow("바탕") << "바탕"
+                              << "NanumMyeongjo" << true;
+        QTest::newRow("바탕체") << "바탕체"
+                                << "Baekmuk Batang" << true;
+        QTest::newRow("돋움") << "돋움"
+                              << "NanumGothic" << true;
+        QTest::newRow("굴림") << "굴림"
+                              << "NanumGothic" << true;
+        QTest::newRow("돋움체") << "돋움체"
+                                << "NanumGothicCoding" << true;
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                       << "DejaVu Sans" << false;
+        QTest::newRow("System") << "System"
+                                << "DejaVu Sans" << false;
+        QTest::newRow("Arial") << "Arial"
+                               << "Nimbus Sans" << false;
+        QTest::newRow("Script") << "Script"
+                                << "Z003" << false;
     }
     void fontFamiliesAreMapped() {
         QFETCH(QString, name);

@@ -10,7 +10,7 @@
 namespace {
 
 class TPlainForm : public TForm {
-public:
+  public:
     explicit TPlainForm(TComponent* owner, int w = 200, int h = 100,
                         const String& extra = "  Position = poScreenCenter\n")
         : TForm(owner) {
@@ -35,12 +35,13 @@ TCreatedForm* EntryB = nullptr;
 std::vector<String> seen;
 
 class TCreatedForm : public TPlainForm {
-public:
+  public:
     explicit TCreatedForm(TComponent* owner)
         : TPlainForm(owner, 100, 50, "  OnCreate = FormCreate\n") {
         onCreate = [](TPlainForm* self) {
-            seen.push_back(String(self == static_cast<TPlainForm*>(EntryA) ? "A filled" : "A not this") +
-                           (EntryB ? ", B filled" : ", B empty"));
+            seen.push_back(
+                String(self == static_cast<TPlainForm*>(EntryA) ? "A filled" : "A not this") +
+                (EntryB ? ", B filled" : ", B empty"));
         };
     }
 };
@@ -50,7 +51,7 @@ public:
 class TestForms : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void cleanup() { Application->DestroyComponents(); }
 
     void screenCentreIsArmedForOneShowing() {
@@ -61,7 +62,7 @@ private slots:
         QCOMPARE(f->Left(), (1024 - 200) / 2);
         QCOMPARE(f->Top(), (768 - 100) / 2);
         QCOMPARE(f->Position(), poDesigned);
-        QCOMPARE(f->Handle()->geometry(), QRect(f->Left(), f->Top(), 200, 100));
+        QCOMPARE(f->Window()->geometry(), QRect(f->Left(), f->Top(), 200, 100));
         f->Hide();
         f->SetLeft(10);
         f->Show();
@@ -101,13 +102,14 @@ private slots:
         const TRect before = f->BoundsRect();
         f->SetWindowState(wsMaximized);
         const QRect area = Screen->WorkAreaRect();
-        QCOMPARE(f->BoundsRect(), (TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}));
+        QCOMPARE(f->BoundsRect(),
+                 (TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}));
         QCOMPARE(f->WindowState(), wsMaximized);
-        QTRY_VERIFY(f->Handle()->windowState() & Qt::WindowMaximized);
+        QTRY_VERIFY(f->Window()->windowState() & Qt::WindowMaximized);
         QCOMPARE(f->ClientWidth(), area.width());
         f->SetWindowState(wsNormal);
         QCOMPARE(f->BoundsRect(), before);
-        QTRY_COMPARE(f->Handle()->geometry(), QRect(before.Left, before.Top, 200, 100));
+        QTRY_COMPARE(f->Window()->geometry(), QRect(before.Left, before.Top, 200, 100));
 
         // A hidden window takes the state now and shows it when shown.
         auto* g = new TPlainForm(Application, 200, 100, "  BorderStyle = bsSizeable\n");
@@ -115,7 +117,7 @@ private slots:
         QCOMPARE(g->Width(), area.width());
         QVERIFY(!g->Visible());
         g->Show();
-        QTRY_VERIFY(g->Handle()->windowState() & Qt::WindowMaximized);
+        QTRY_VERIFY(g->Window()->windowState() & Qt::WindowMaximized);
         QCOMPARE(g->Width(), area.width());
     }
 
@@ -135,11 +137,11 @@ private slots:
         QVERIFY(!o->Visible());
         // The close box does what Close does.
         o->Show();
-        o->Handle()->close();
+        o->Window()->close();
         QVERIFY(!o->Visible());
         QVERIFY(!Application->Terminated());
         // The main window ends the application instead, and stays as it is.
-        m->Handle()->close();
+        m->Window()->close();
         QVERIFY(Application->Terminated());
         QVERIFY(m->Visible());
     }

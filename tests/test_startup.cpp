@@ -12,15 +12,15 @@
 #include "support/test_main.h"
 
 namespace {
-const char* const kOrder[] = {"Form5",  "Form7", "Form8", "Form10", "Form11",      "Form12",
-                              "Form13", "Form1", "Form2", "Form3",  "Form4",       "Form6",
+const char* const kOrder[] = {"Form5",       "Form7",  "Form8",  "Form10", "Form11", "Form12",
+                              "Form13",      "Form1",  "Form2",  "Form3",  "Form4",  "Form6",
                               "BtnRightDlg", "Form14", "FORM15", "form16"};
 }
 
 class TestStartup : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void cleanup() {
         ClearLayoutOverrides();
         Application->OnShowException = nullptr;
@@ -57,8 +57,8 @@ private slots:
             if (seen) return;
             seen = splashscreen;
             frame = splashscreen->BoundsRect();
-            QVERIFY(splashscreen->Handle()->windowFlags() & Qt::FramelessWindowHint);
-            QVERIFY(splashscreen->Handle()->windowFlags() & Qt::WindowStaysOnTopHint);
+            QVERIFY(splashscreen->Window()->windowFlags() & Qt::FramelessWindowHint);
+            QVERIFY(splashscreen->Window()->windowFlags() & Qt::WindowStaysOnTopHint);
             QCOMPARE(splashscreen->Panel9->Caption(), String("별 무 리  정 원"));
             // Drawn at 120 dpi: 400 x 213 becomes 325 x 173 here.
             QCOMPARE(splashscreen->ClientWidth(), 325);
@@ -80,7 +80,8 @@ private slots:
         QTest::addColumn<int>("border");
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<int>("position");
-        auto row = [](const char* e, const char* c, QSize s, TFormBorderStyle b, bool top, TPosition p) {
+        auto row = [](const char* e, const char* c, QSize s, TFormBorderStyle b, bool top,
+                      TPosition p) {
             QTest::newRow(e) << QString(e) << QString::fromUtf8(c) << s << int(b) << top << int(p);
         };
         row("Form5", "  별무리 정원 - 버슬 시집", {527, 375}, bsSizeable, false, poScreenCenter);
@@ -114,11 +115,11 @@ private slots:
             if (name == entry.toStdString()) form = f;
         QVERIFY(form);
         QCOMPARE(QString::fromStdString(form->Caption()), caption);
-        QCOMPARE(form->Handle()->windowTitle(), caption);
+        QCOMPARE(form->Window()->windowTitle(), caption);
         QCOMPARE(QSize(form->ClientWidth(), form->ClientHeight()), client);
         QCOMPARE(int(form->BorderStyle()), border);
         QCOMPARE(form->FormStyle() == fsStayOnTop, onTop);
-        QCOMPARE(bool(form->Handle()->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+        QCOMPARE(bool(form->Window()->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
         QCOMPARE(int(form->Position()), position);
         QVERIFY(!form->Visible());
     }
@@ -126,7 +127,8 @@ private slots:
     // The eighth window cannot be loaded: the splash still goes, the rest
     // is not created, and the main window never shows.
     void aWindowThatCannotBeLoadedEndsStartUp() {
-        SetLayoutOverride("TForm1", "object Form1: TForm1\n  Caption = '.'\n  Colour = clRed\nend\n");
+        SetLayoutOverride("TForm1",
+                          "object Form1: TForm1\n  Caption = '.'\n  Colour = clRed\nend\n");
         std::vector<String> boxes;
         Application->OnShowException = [&](const String& m) { boxes.push_back(m); };
         const int status = RunBook(*Application);

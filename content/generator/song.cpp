@@ -13,19 +13,36 @@ struct Note {
     double beats;
 };
 
-// C5 D5 E5 G5 A5 C6 as offsets from A4.
-constexpr int C5 = 3, D5 = 5, E5 = 7, G5 = 10, A5 = 12, C6 = 15;
+// C5 D5 E5 G5 A5 C6 D6 as offsets from A4; F only in the bass.
+constexpr int C5 = 3, D5 = 5, E5 = 7, F5 = 8, G5 = 10, A5 = 12, C6 = 15, D6 = 17;
 
+// Two four-bar phrases: the first rises and rests on D, the answer climbs
+// higher and comes home to C.
 constexpr Note kMelody[] = {
-    {E5, 1}, {G5, 1}, {A5, 1}, {C6, 2}, {A5, 1}, {G5, 1},
-    {E5, 2}, {D5, 1}, {E5, 1}, {G5, 1}, {D5, 1}, {C5, 3},
+    {E5, 1}, {G5, 1}, {A5, 1}, {C6, 1},  // C
+    {A5, 2}, {G5, 1}, {E5, 1},           // Am
+    {G5, 1}, {E5, 1}, {D5, 1}, {E5, 1},  // Em
+    {D5, 4},                             // G
+    {E5, 1}, {G5, 1}, {A5, 1}, {D6, 1},  // C
+    {C6, 2}, {A5, 1}, {G5, 1},           // F
+    {A5, 1}, {G5, 1}, {E5, 1}, {D5, 1},  // G
+    {C5, 4},                             // C
 };
 
-// One sustained low note per four beats gives the tune a little harmony.
-constexpr int kBass[] = {C5 - 24, A5 - 36, G5 - 36, C5 - 24};
+// One sustained low note per bar of four beats, the chords named above.
+constexpr int kBass[] = {C5 - 24, A5 - 36, E5 - 24, G5 - 36, C5 - 24, F5 - 36, G5 - 36, C5 - 24};
 
-constexpr double kBeatSeconds = 0.25;
+constexpr double kBeatSeconds = 0.2;
+// Long enough for the last note and its bass to ring out.
 constexpr double kTailSeconds = 0.6;
+
+// The C major note a third below, so the harmony never leaves the key.
+int thirdBelow(int semitone) {
+    constexpr bool inKey[12] = {true,  false, true, true,  false, true,
+                                false, true,  true, false, true,  false};  // from A
+    const int minor = semitone - 3;
+    return inKey[((minor % 12) + 12) % 12] ? minor : semitone - 4;
+}
 
 double frequency(int semitone) {
     return 440.0 * std::pow(2.0, semitone / 12.0);
@@ -79,7 +96,7 @@ std::vector<std::uint8_t> titleSongWav() {
         const double length = n.beats * kBeatSeconds + 0.35;  // lets notes ring into the next
         addTone(mix, at, length, n.semitone, 1.0, 2.5);
         // A soft third below, on long notes only, so the tune stays clear.
-        if (n.beats >= 2) addTone(mix, at, length, n.semitone - 4, 0.35, 2.5);
+        if (n.beats >= 2) addTone(mix, at, length, thirdBelow(n.semitone), 0.35, 2.5);
         at += n.beats * kBeatSeconds;
     }
     for (std::size_t bar = 0; bar < std::size(kBass); ++bar)

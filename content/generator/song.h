@@ -1,6 +1,7 @@
 #pragma once
 
-// The title song: a short pentatonic tune, rendered to a 16-bit mono PCM WAV.
+// The title song: a pentatonic tune of about seven seconds, rendered to a
+// 16-bit mono PCM WAV.
 
 #include <cstdint>
 #include <vector>

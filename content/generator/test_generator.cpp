@@ -193,11 +193,16 @@ class TestGenerator : public QObject {
         const int dataBytes = int(u32(wav, 40));
         QCOMPARE(dataBytes, wav.size() - 44);
         const double seconds = dataBytes / 2.0 / 22050;
-        QVERIFY2(seconds >= 3 && seconds <= 6, qPrintable(QString::number(seconds)));
+        QVERIFY2(seconds >= 6 && seconds <= 10, qPrintable(QString::number(seconds)));
         int peak = 0;
         for (int i = 44; i + 1 < wav.size(); i += 2)
             peak = std::max(peak, std::abs(int(qint16(u16(wav, i)))));
         QVERIFY(peak > 0.45 * 32767 && peak < 0.55 * 32767);
+        // The last notes have rung out: a cut-off note would end in a click.
+        int tail = 0;
+        for (int i = wav.size() - 2 * 22050 / 50; i + 1 < wav.size(); i += 2)
+            tail = std::max(tail, std::abs(int(qint16(u16(wav, i)))));
+        QVERIFY2(tail < peak / 100, qPrintable(QString::number(tail)));
     }
 
     void qrcListsEveryPicture() {

@@ -1,0 +1,242 @@
+#include "platform/buttons.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "platform/peer.h"
+
+namespace {
+
+QColor Q(TColor c) {
+    return QColor::fromRgb(ColorToRGB(c));
+}
+
+// Forwards pointer movement so controls keep the pointer rule's events,
+// while the toolkit does the pressing.
+template <class Base>
+class Peer : public Base {
+  public:
+    explicit Peer(TWinControl* owner) : owner_(owner) {
+        this->setMouseTracking(true);
+        this->setProperty("byeolmuriControl", QVariant::fromValue(static_cast<void*>(owner)));
+    }
+
+  protected:
+    void mouseMoveEvent(QMouseEvent* e) override {
+        Base::mouseMoveEvent(e);
+        e->accept();
+        const QPoint pt = e->position().toPoint();
+        owner_->MouseMove(ShiftFromQt(e->modifiers(), e->buttons()), pt.x(), pt.y());
+    }
+    TWinControl* owner_;
+};
+
+class ButtonWidget : public Peer<QPushButton> {
+  public:
+    using Peer::Peer;
+
+  protected:
+    // Enter presses the focused button, as Space does.
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            e->modifiers() == Qt::NoModifier) {
+            e->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        auto* bit = dynamic_cast<TBitBtn*>(owner_);
+        if (!bit) return QPushButton::paintEvent(e);
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        opt.icon = QIcon();
+        p.drawControl(QStyle::CE_PushButton, opt);
+        if (isDown()) p.translate(1, 1);
+        bit->PaintContent(p);
+    }
+};
+
+class RadioWidget : public Peer<QRadioButton> {
+  public:
+    using Peer::Peer;
+};
+
+class ListWidget : public Peer<QListWidget> {
+  public:
+    using Peer::Peer;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ TButton
+
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+    auto* w = new ButtonWidget(this);
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->setAutoDefault(false);
+    QObject::connect(w, &QPushButton::clicked, w, [this] { Click(); });
+    ReplaceWidget(w);
+    SetTabStop(true);
+}
+
+void TButton::SetCaption(const String& caption) {
+    TControl::SetCaption(caption);
+    if (!dynamic_cast<TBitBtn*>(this))
+        static_cast<QPushButton*>(Handle())->setText(QString::fromStdString(caption));
+    Invalidate();
+}
+
+void TButton::FontChanged() {
+    ApplyFontToWidget();
+    QPalette pal = Handle()->palette();
+    pal.setColor(QPalette::ButtonText, Q(Font().Color));
+    Handle()->setPalette(pal);
+    Invalidate();
+}
+
+// ------------------------------------------------------------------ TBitBtn
+
+TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
+
+void TBitBtn::ChangeScale(int m, int d) {
+    TButton::ChangeScale(m, d);
+    if (margin_ > 0) margin_ = MulDiv(margin_, m, d);
+    if (spacing_ > 0) spacing_ = MulDiv(spacing_, m, d);
+}
+
+void TBitBtn::PaintContent(QPainter& p) const {
+    const QFont f = Font().ToQFont();
+    const QFontMetrics fm(f);
+    const QString text = QString::fromStdString(Caption());
+    const int gw = glyph_.Empty() ? 0 : glyph_.Width();
+    const int gh = glyph_.Empty() ? 0 : glyph_.Height();
+    const int tw = fm.horizontalAdvance(text);
+    const int spacing = spacing_ < 0 ? 0 : spacing_;
+    int gx;
+    int tx;
+    if (margin_ < 0) {
+        const int total = gw + (gw && tw ? spacing : 0) + tw;
+        gx = (Width() - total) / 2;
+        tx = gx + gw + (gw && tw ? spacing : 0);
+    } else {
+        // The caption is centred in the room right of the glyph.
+        gx = margin_;
+        const int left = gx + gw;
+        tx = spacing_ < 0 ? left + (Width() - left - tw) / 2 : left + spacing;
+    }
+    if (gw) p.drawPixmap(gx, (Height() - gh) / 2, glyph_.Pixmap());
+    p.setFont(f);
+    p.setPen(Enabled() ? Q(Font().Color) : QColor(128, 128, 128));
+    p.drawText(tx, (Height() - fm.height()) / 2 + fm.ascent(), text);
+}
+
+// ------------------------------------------------------------- TRadioButton
+
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
+    auto* w = new RadioWidget(this);
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->setAutoFillBackground(true);
+    QObject::connect(w, &QRadioButton::toggled, w, [this](bool on) {
+        if (on) Click();
+    });
+    ReplaceWidget(w);
+    SetTabStop(true);
+}
+
+bool TRadioButton::Checked() const {
+    return static_cast<QRadioButton*>(Handle())->isChecked();
+}
+
+void TRadioButton::SetChecked(bool on) {
+    static_cast<QRadioButton*>(Handle())->setChecked(on);
+}
+
+void TRadioButton::SetCaption(const String& caption) {
+    TControl::SetCaption(caption);
+    static_cast<QRadioButton*>(Handle())->setText(QString::fromStdString(caption));
+}
+
+void TRadioButton::FontChanged() {
+    ApplyFontToWidget();
+    QPalette pal = Handle()->palette();
+    pal.setColor(QPalette::WindowText, Q(Font().Color));
+    Handle()->setPalette(pal);
+}
+
+void TRadioButton::ColorChanged() {
+    QPalette pal = Handle()->palette();
+    pal.setColor(QPalette::Window, Q(Color()));
+    Handle()->setPalette(pal);
+}
+
+// ------------------------------------------------------------------ TListBox
+
+TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
+    auto* w = new ListWidget(this);
+    w->setSelectionMode(QAbstractItemView::SingleSelection);
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->setFrameShape(QFrame::NoFrame);
+    w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ReplaceWidget(w);
+    SetTabStop(true);
+    SetColor(clWindow);
+}
+
+void TListBox::SetItems(const std::vector<String>& items) {
+    items_ = items;
+    auto* w = static_cast<QListWidget*>(Handle());
+    w->clear();
+    for (const String& s : items_) {
+        auto* it = new QListWidgetItem(QString::fromStdString(s), w);
+        it->setSizeHint(QSize(0, itemHeight_));
+    }
+}
+
+int TListBox::ItemIndex() const {
+    return static_cast<QListWidget*>(Handle())->currentRow();
+}
+
+void TListBox::SetItemIndex(int i) {
+    auto* w = static_cast<QListWidget*>(Handle());
+    if (i < -1 || i >= w->count())
+        throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+    w->setCurrentRow(i);
+}
+
+void TListBox::SetItemHeight(int h) {
+    itemHeight_ = h;
+    SetItems(items_);
+}
+
+void TListBox::ChangeScale(int m, int d) {
+    TWinControl::ChangeScale(m, d);
+    SetItemHeight(MulDiv(itemHeight_, m, d));
+}
+
+void TListBox::FontChanged() {
+    ApplyFontToWidget();
+    QPalette pal = Handle()->palette();
+    pal.setColor(QPalette::Text, Q(Font().Color));
+    Handle()->setPalette(pal);
+    ColorChanged();
+}
+
+void TListBox::ColorChanged() {
+    QPalette pal = Handle()->palette();
+    pal.setColor(QPalette::Base, Q(Color()));
+    // The selection shows while the list has the focus only.
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, Q(Color()));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Q(Font().Color));
+    Handle()->setPalette(pal);
+}

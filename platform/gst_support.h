@@ -1,0 +1,26 @@
+#pragma once
+
+// What the sound call and the media engine share about the media system.
+// GUI thread only.
+
+#include <gst/gst.h>
+
+#include "platform/types.h"
+
+// Initialises GStreamer on first use; the plugin registry cache stays on,
+// which makes this take milliseconds instead of most of a second.
+void InitGStreamer();
+
+// A playbin for one file, its audio going to the sound server through ALSA.
+// videoSink (a floating reference, or nullptr for the media system's own
+// window) receives any picture. Returns a new, non-floating reference, or
+// nullptr when the URI cannot be made;
+// error then holds the reason.
+GstElement* NewPlaybin(const String& path, GstElement* videoSink, String& error);
+
+// The text of an error message from a bus, or "" when msg is not an error.
+String ErrorText(GstMessage* msg);
+
+// Sets the state and waits for it to be reached, failed or for the timeout.
+// On failure error holds the media system's text (or "Unknown error code").
+bool ChangeStateAndWait(GstElement* pipeline, GstState state, GstClockTime timeout, String& error);

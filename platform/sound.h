@@ -1,0 +1,19 @@
+#pragma once
+
+// The title song's call: a wave file played synchronously.
+
+#include <cstddef>
+
+#include "platform/types.h"
+
+// Callers hand the name over in a buffer of this many characters; longer
+// names are cut to it by PlaySoundSync itself.
+inline constexpr std::size_t kSoundNameLimit = 100;
+
+// Plays a wave file and returns only when it has ended. The calling thread
+// does nothing else meanwhile: no events are processed, so no window repaints
+// and no timer fires, and input given meanwhile is handled afterwards.
+// fileName is a bare name, looked up in the current directory, then in the
+// program's folder. A name with a path in it, or a file that is missing or
+// not playable, returns at once in silence. Never throws.
+void PlaySoundSync(const String& fileName);

@@ -1,0 +1,18 @@
+#pragma once
+
+// The main window's print commands. Errors leave as Exception for the
+// caller's error box; print scales already set stay set.
+
+class TForm;
+class TPrinterSetupDialog;
+
+// Runs the printer-setup dialog; the outcome needs no reply.
+void PrinterSetup(TPrinterSetupDialog& dialog);
+// Prints the chosen window as large as the printable area allows.
+void PrintToFit();
+// Prints the chosen window at its size on the screen.
+void PrintSmall();
+
+// The page window of the first palette, in section order, with a checked
+// entry; the main window when no palette has one.
+TForm* WindowToPrint();

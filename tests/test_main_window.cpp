@@ -1,0 +1,312 @@
+// The cover: its animation, the menu and its shortcuts, the title song, and
+// the open-book and close-the-book commands.
+#include <QDir>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include "app/registry.h"
+#include "reading/contents_window.h"
+#include "reading/page_windows.h"
+#include "reading/palettes.h"
+#include "shell/about_window.h"
+#include "shell/dedication_window.h"
+#include "shell/help_window.h"
+#include "shell/main_window.h"
+#include "support/book_state.h"
+#include "support/test_main.h"
+#include "support/ui.h"
+#include "support/wave.h"
+
+namespace {
+const char* const kGoodbye = "   끝내시려면 *꽂아두기*를 누르세요.안녕히..Good Days";
+const char* const kFreeUse = "누구나 자유롭게 보고 사용할 수 있습니다";
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString home;
+
+    // The title song the book finds in the current directory.
+    void Song(double seconds) {
+        QVERIFY(WriteTone(dir.filePath("rovtak.wav").toStdString(), seconds));
+    }
+    void Start() {
+        Form5->Show();
+        QVERIFY(Activate(Form5));
+    }
+    bool Covered() {
+        return Form5->WindowState() == wsMaximized && Form5->Panel9->Align() == alClient &&
+               Stack(Form5).back() == "Panel9";
+    }
+
+  private slots:
+    void initTestCase() {
+        home = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+    }
+    void cleanupTestCase() { QDir::setCurrent(home); }
+    void init() { CreateBook(); }
+    void cleanup() {
+        QFile::remove(dir.filePath("rovtak.wav"));
+        DestroyBook();
+    }
+
+    void coverLayout() {
+        QCOMPARE(Form5->ListBox1->ItemIndex(), 0);
+        QCOMPARE(Form5->ListBox1->Items(), std::vector<String>{"rovtak.wav"});
+        // The grey strip lies on the frame's left edge, as tall as the frame.
+        QCOMPARE(Form5->Panel9->Left(), Form5->Panel8->Left());
+        QCOMPARE(Form5->Panel9->Top(), Form5->Panel8->Top());
+        QCOMPARE(Form5->Panel9->Height(), Form5->Panel8->Height());
+        QCOMPARE(Form5->Image1->Left(), 332);
+        QCOMPARE(Form5->Image2->Left(), 468);
+        QCOMPARE(Stack(Form5), (std::vector<std::string>{"Panel1", "Panel9"}));
+        QCOMPARE(Stack(Form5->Panel1), (std::vector<std::string>{"BitBtn1", "BitBtn2", "Panel2",
+                                                                 "Panel5", "Panel8", "ListBox1"}));
+        QCOMPARE(Stack(Form5->Panel2), (std::vector<std::string>{"Panel3", "Panel4"}));
+        QCOMPARE(Form5->Panel8->Color(), clBlack);
+        QCOMPARE(Form5->PrintScale(), poProportional);
+    }
+
+    void theMenuHoldsEveryItem() {
+        struct Item {
+            TMenuItem* item;
+            const char* caption;
+            int shortCut;
+        };
+        const Item items[] = {
+            {Form5->n6, "    &Q   차     례   ", 0},
+            {Form5->N11, " 1부  사랑의 기술", 16496},
+            {Form5->N21, " 2부  절망 학습", 16497},
+            {Form5->N31, " 3부  멸망을 향한", 16498},
+            {Form5->N41, " 4부  그리움을 넘으면..", 16499},
+            {Form5->n7, " 자             서", 16449},
+            {Form5->n8, " 낙             서", 16450},
+            {Form5->n9, " 편             지", 16451},
+            {Form5->n10, " 후             기", 16452},
+            {Form5->N14, " 덮    어       두   기", 16472},
+            {Form5->n2, "    &P  인     쇄    ", 0},
+            {Form5->n3, " 인쇄 설정", 16467},
+            {Form5->n4, " 인쇄 하기", 16464},
+            {Form5->n1, " 작게 인쇄 하기", 16474},
+            {Form5->n5, "    &M  연     주    ", 0},
+            {Form5->n15, " 타이틀 곡 다시 듣기", 121},
+            {Form5->n16, " 다른 곡 연주", 114},
+            {Form5->h2, "     &H  도     움     말          ", 0},
+            {Form5->n17, " 도움말 보기", 112},
+            {Form5->n18, " 이 시집은....", 113},
+        };
+        for (const Item& i : items) {
+            QCOMPARE(QString::fromStdString(i.item->Caption()), QString::fromUtf8(i.caption));
+            QCOMPARE(i.item->ShortCut(), i.shortCut);
+            QVERIFY(i.item->Enabled());
+        }
+        QCOMPARE(Form5->MainMenu1->Items()->Items().size(), std::size_t(4));
+        QCOMPARE(Form5->n6->Items().size(), std::size_t(11));  // with two separators
+        QCOMPARE(ShortCutToText(16496), String("Ctrl+F1"));
+    }
+
+    // The picture slides one pixel a tick and rests one pixel right of its
+    // twin; at 96 dpi the curtains can drop at the first tick.
+    void slidingPictureAndCurtains() {
+        Form5->Timer2Timer(nullptr);
+        QCOMPARE(Form5->Panel8->Color(), clTeal);
+        QCOMPARE(Stack(Form5->Panel1).front(), std::string("Panel5"));
+        QCOMPARE(Stack(Form5->Panel1)[1], std::string("Panel2"));
+        for (int i = 0; i < 300; ++i) Form5->Timer1->Tick();
+        QCOMPARE(Form5->Image1->Left(), Form5->Image2->Left() + 1);
+    }
+
+    // At the design size C first holds after the 28th step, at 437.
+    void curtainsWaitForConditionAtDesignSize() {
+        Form5->Image1->SetLeft(409);
+        Form5->Image2->SetLeft(576);
+        for (int step = 1; step <= 28; ++step) {
+            Form5->Timer1Timer(nullptr);
+            Form5->Timer2Timer(nullptr);
+            const bool teal = Form5->Panel8->Color() == clTeal;
+            QCOMPARE(teal, step == 28);
+            QCOMPARE(Form5->Image1->Left(), 409 + step);
+            if (!teal) {
+                // Only the order inside Panel2 changes.
+                QCOMPARE(Stack(Form5->Panel1)[2], std::string("Panel2"));
+                QCOMPARE(Stack(Form5->Panel2).back(), std::string("Panel3"));
+            }
+        }
+    }
+
+    // The stripe's own face, right of Panel7, drops the curtains at once.
+    void pointerOnTheTealStripeDropsTheCurtains() {
+        Start();
+        MoveTo(Form5->Panel7, 0, 100);  // Panel7's face is not the stripe's
+        QCOMPARE(Stack(Form5->Panel1)[2], std::string("Panel2"));
+        MoveTo(Form5->Panel6, Form5->Panel6->Width() - 2, 100);
+        QCOMPARE(Stack(Form5->Panel1).front(), std::string("Panel5"));
+        QCOMPARE(Stack(Form5->Panel1)[1], std::string("Panel2"));
+        QCOMPARE(Form5->Panel8->Color(), clBlack);
+        Form5->Timer2Timer(nullptr);
+        QCOMPARE(Form5->Panel8->Color(), clTeal);
+    }
+
+    // The song plays to its end before anything changes; then the book
+    // opens at part 1's cover with its windows docked.
+    void openBookPlaysTheSongThenOpensPart1() {
+        Song(1.0);
+        Start();
+        const TRect before = Form5->BoundsRect();
+        const double took = SecondsOf([] { Form5->BitBtn2->Click(); });
+        QVERIFY2(took >= 0.9 && took < 3.0, qPrintable(QString::number(took)));
+        QVERIFY(before != Form5->BoundsRect());
+        QVERIFY(Covered());
+        QCOMPARE(Form5->Panel9->Color(), clGray);
+        const QRect area = Screen->WorkAreaRect();
+        QCOMPARE(Form5->BoundsRect(),
+                 (TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}));
+        const BookState b = CaptureBookState();
+        QCOMPARE(b.Visible(),
+                 (std::vector<std::string>{"FORM15", "Form1", "Form5", "Form7", "Form8"}));
+        QCOMPARE(b.windows.at("Form1").visibleSlots, std::vector<int>{1});
+        QCOMPARE(b.windows.at("Form1").panelColor, std::string("clSilver"));
+        QCOMPARE(Form1->Left(), (1024 - Form1->Width()) / 2);
+        QCOMPARE(Form8->Left(), Form5->Width() - (Form8->Width() + 5));
+        QCOMPARE(Form8->Top(), Form1->Top());
+        QCOMPARE(Form8->Height(), Form1->Height());
+        QCOMPARE(Form7->Left(), Form5->Left());
+        QCOMPARE(Form7->Top(), Form1->Top());
+        QCOMPARE(Form7->Height(), Form1->Height());
+        QCOMPARE(Form14->Panel1->Caption(), String(kFreeUse));
+        QVERIFY(!Form14->Visible());
+        QCOMPARE(QApplication::activeWindow(), FORM15->Window());
+
+        // Again, after the reader moved part 1: back at the centre.
+        Form1->SetLeft(3);
+        Form1->Image[1]->SetVisible(false);
+        Form1->Image[7]->SetVisible(true);
+        Form5->BitBtn2->Click();
+        QCOMPARE(Form1->Left(), (1024 - Form1->Width()) / 2);
+        QCOMPARE(CaptureBookState().windows.at("Form1").visibleSlots, std::vector<int>{1});
+        QVERIFY(FORM15->Visible());
+    }
+
+    void aMissingSongDoesNotStopTheCommand() {
+        Start();
+        const double took = SecondsOf([] { Form5->BitBtn2->Click(); });
+        QVERIFY(took < 0.5);
+        QVERIFY(Form1->Visible() && FORM15->Visible());
+    }
+
+    // Ctrl+X: the covering step, then the close-the-book command.
+    void closeTheBook() {
+        Start();
+        Form5->BitBtn2->Click();
+        QVERIFY(Activate(Form8));
+        QTest::keyClick(Form8->Window(), Qt::Key_X, Qt::ControlModifier);
+        const BookState b = CaptureBookState();
+        QCOMPARE(b.Visible(), (std::vector<std::string>{"Form14", "Form5"}));
+        QCOMPARE(Form14->Panel1->Caption(), String(kGoodbye));
+        QCOMPARE(Form5->WindowState(), wsNormal);
+        QCOMPARE(Form5->Panel9->Color(), clNavy);
+        QCOMPARE(Form5->Panel9->Align(), alClient);
+        QCOMPARE(Stack(Form5).front(), std::string("Panel9"));
+        // Covering again is navy now.
+        QVERIFY(Activate(Form5));
+        QTest::keyClick(Form5->Window(), Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(Covered());
+        QCOMPARE(Form5->Panel9->Color(), clNavy);
+        QVERIFY(Form6->Visible());
+    }
+
+    // Opening the contents menu covers the window even if nothing is chosen.
+    void openingTheContentsMenuCovers() {
+        Start();
+        QTest::keyClick(Form5->Window(), Qt::Key_Q, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QVERIFY(Covered());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(Form5->Window(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(Covered());
+    }
+
+    // Alt with a letter in another window opens the main window's drop-down.
+    void altLetterFromAnotherWindow() {
+        Start();
+        Form2->Show();
+        QVERIFY(Activate(Form2));
+        QTest::keyClick(Form2->Window(), Qt::Key_Q, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QVERIFY(Covered());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // Shortcuts act from a page window or a palette.
+    void shortcutsFromOtherWindows_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<bool>("covers");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("F1 help") << int(Qt::Key_F1) << 0 << "form16" << false;
+        QTest::newRow("F2 about") << int(Qt::Key_F2) << 0 << "Form14" << false;
+        QTest::newRow("F3 player") << int(Qt::Key_F3) << 0 << "BtnRightDlg" << false;
+        QTest::newRow("Ctrl+F1 part 1") << int(Qt::Key_F1) << ctrl << "Form1" << true;
+        QTest::newRow("Ctrl+F2 part 2") << int(Qt::Key_F2) << ctrl << "Form2" << true;
+        QTest::newRow("Ctrl+F3 part 3") << int(Qt::Key_F3) << ctrl << "Form3" << true;
+        QTest::newRow("Ctrl+F4 part 4") << int(Qt::Key_F4) << ctrl << "Form4" << true;
+        QTest::newRow("Ctrl+A preface") << int(Qt::Key_A) << ctrl << "Form6" << true;
+        QTest::newRow("Ctrl+B scribbles") << int(Qt::Key_B) << ctrl << "Form6" << true;
+        QTest::newRow("Ctrl+C letters") << int(Qt::Key_C) << ctrl << "Form6" << true;
+        QTest::newRow("Ctrl+D afterword") << int(Qt::Key_D) << ctrl << "Form6" << true;
+        QTest::newRow("Ctrl+X close the book") << int(Qt::Key_X) << ctrl << "Form14" << false;
+    }
+    void shortcutsFromOtherWindows() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, shows);
+        QFETCH(bool, covers);
+        Start();
+        for (TForm* from : {static_cast<TForm*>(Form2), static_cast<TForm*>(Form10)}) {
+            from->Show();
+            QVERIFY(Activate(from));
+            QTest::keyClick(from->Window(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+            QVERIFY2(Application->FindForm(shows.toStdString())->Visible(), qPrintable(shows));
+            QCOMPARE(Covered(), covers);
+            // Back to the open cover for the next window.
+            Form5->N14Click(nullptr);
+            Form14->Close();
+        }
+    }
+
+    void f10PlaysTheTitleSong() {
+        Song(1.0);
+        Start();
+        Form3->Show();
+        QVERIFY(Activate(Form3));
+        const double took = SecondsOf([] { QTest::keyClick(Form3->Window(), Qt::Key_F10); });
+        QVERIFY2(took >= 0.9 && took < 3.0, qPrintable(QString::number(took)));
+        QVERIFY(!Covered());
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    void quitting_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("button") << 0;
+        QTest::newRow("close box") << 1;
+    }
+    void quitting() {
+        QFETCH(int, how);
+        Start();
+        Form2->Show();
+        if (how == 0)
+            Form5->BitBtn1->Click();
+        else
+            Form5->Window()->close();
+        QVERIFY(Application->Terminated());
+        QVERIFY(Form2->Visible());  // every other window as it was
+    }
+};
+
+BOOK_TEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,602 @@
+// Printing through a real print server: the printer of the run, the setup
+// dialog, form printing and the main window's print commands. Each printed
+// job is read back from the queue's PDF at 100 dpi and measured.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/registry.h"
+#include "platform/buttons.h"
+#include "platform/layout.h"
+#include "platform/printer.h"
+#include "printing/print_commands.h"
+#include "reading/page_windows.h"
+#include "reading/palettes.h"
+#include "shell/main_window.h"
+#include "support/book_state.h"
+#include "support/print_service.h"
+#include "support/test_main.h"
+
+namespace {
+
+const String kNoDefault = "There is no default printer currently selected";
+
+// A window of plain colours, so what must come out is known without the
+// code under test: teal ground, a red, a blue and a yellow panel.
+class TPrintFixture : public TForm {
+  public:
+    TPrintFixture(TComponent* owner, int w, int h) : TForm(owner) {
+        auto panel = [](const char* name, QRect r, const char* color) {
+            return "  object " + String(name) + ": TPanel\n    Left = " + std::to_string(r.x()) +
+                   "\n    Top = " + std::to_string(r.y()) +
+                   "\n    Width = " + std::to_string(r.width()) +
+                   "\n    Height = " + std::to_string(r.height()) + "\n    Color = " + color +
+                   "\n    BevelOuter = bvNone\n  end\n";
+        };
+        panels = {{QRect(w / 10, h / 10, w / 3, h / 3), QColor(255, 0, 0)},
+                  {QRect(w / 2, h / 2, w / 3, h / 4), QColor(0, 0, 255)},
+                  {QRect(w - w / 8, h - h / 8, w / 8, h / 8), QColor(255, 255, 0)}};
+        LoadFormFromText(*this,
+                         "object Fixture: TPrintFixture\n  Left = 0\n  Top = 0\n"
+                         "  ClientWidth = " +
+                             std::to_string(w) + "\n  ClientHeight = " + std::to_string(h) +
+                             "\n  Color = clTeal\n  PixelsPerInch = 96\n  TextHeight = 13\n" +
+                             panel("Red", panels[0].first, "clRed") +
+                             panel("Blue", panels[1].first, "clBlue") +
+                             panel("Yellow", panels[2].first, "clYellow") + "end\n",
+                         "fixture.layout");
+    }
+    String ClassName() const override { return "TPrintFixture"; }
+
+    QColor Expected(int x, int y, bool visible) const {
+        if (visible)
+            for (const auto& [r, c] : panels)
+                if (r.contains(x, y)) return c;
+        return QColor(0, 128, 128);
+    }
+    std::vector<std::pair<QRect, QColor>> panels;
+};
+
+// The main window's layout names the setup dialog with its design place.
+class TDialogHost : public TForm {
+  public:
+    explicit TDialogHost(TComponent* owner) : TForm(owner) {
+        Field("PrinterSetupDialog1", PrinterSetupDialog1);
+        LoadFormFromText(*this,
+                         "object Host: TDialogHost\n  ClientWidth = 100\n  ClientHeight = 50\n"
+                         "  PixelsPerInch = 96\n  TextHeight = 13\n"
+                         "  object PrinterSetupDialog1: TPrinterSetupDialog\n"
+                         "    Left = 8\n    Top = 16\n  end\nend\n",
+                         "host.layout");
+    }
+    String ClassName() const override { return "TDialogHost"; }
+    TPrinterSetupDialog* PrinterSetupDialog1;
+};
+
+bool Near(QColor a, QColor b, int tolerance = 24) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool IsWhite(QRgb c) {
+    return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245;
+}
+
+// The smallest rectangle holding every pixel that is not paper white.
+QRect InkBox(const QImage& page) {
+    int left = page.width(), top = page.height(), right = -1, bottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x)
+            if (!IsWhite(row[x])) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Where the printed image must land on the 100 dpi raster: at the printable
+// area's top-left, w x h printer dots, cut to the printable area.
+struct Placement {
+    QRectF image;      // the whole image, in raster pixels
+    QRectF printable;  // in raster pixels
+};
+
+Placement Expect(int w, int h) {
+    const TRect area = Printer()->PrintableArea();
+    const double k = 100.0 / Printer()->XDpi();
+    return {QRectF(area.Left * k, area.Top * k, w * k, h * k),
+            QRectF(area.Left * k, area.Top * k, area.Width() * k, area.Height() * k)};
+}
+
+bool Within1(const QRect& got, const QRectF& want) {
+    return std::abs(got.left() - want.left()) <= 1 && std::abs(got.top() - want.top()) <= 1 &&
+           std::abs(got.right() + 1 - want.right()) <= 1 &&
+           std::abs(got.bottom() + 1 - want.bottom()) <= 1;
+}
+
+// Compares the raster with `expected(x, y)` for the window's pixels at a grid
+// of points whose surroundings have one colour (edges blur in the PDF).
+template <class ColorAt>
+void CheckPixels(const QImage& page, const Placement& at, int W, int H, ColorAt expected) {
+    // Three raster pixels around each point, in window pixels.
+    const int r = std::max(2, int(std::ceil(3 * W / at.image.width())));
+    int compared = 0;
+    for (int gy = 1; gy < 24; ++gy)
+        for (int gx = 1; gx < 24; ++gx) {
+            const int x = W * gx / 24, y = H * gy / 24;
+            const QColor c = expected(x, y);
+            bool uniform = true;
+            for (int dy = -r; dy <= r && uniform; ++dy)
+                for (int dx = -r; dx <= r && uniform; ++dx)
+                    uniform =
+                        expected(std::clamp(x + dx, 0, W - 1), std::clamp(y + dy, 0, H - 1)) == c;
+            if (!uniform) continue;
+            const QPointF p(at.image.left() + (x + 0.5) * at.image.width() / W,
+                            at.image.top() + (y + 0.5) * at.image.height() / H);
+            if (!at.printable.adjusted(1, 1, -1, -1).contains(p)) continue;
+            const QColor got = page.pixelColor(p.toPoint());
+            QVERIFY2(Near(got, c), qPrintable(QString("window pixel %1,%2 is %3, printed %4")
+                                                  .arg(x)
+                                                  .arg(y)
+                                                  .arg(c.name(), got.name())));
+            ++compared;
+        }
+    QVERIFY2(compared >= 8, qPrintable(QString("only %1 points compared").arg(compared)));
+}
+
+// The one sheet the last job wrote to `pdf`, upright.
+QImage PrintedSheet(const QString& pdf) {
+    if (!WaitForIdleServer()) return {};
+    if (PdfPageCount(pdf) != 1) return {};
+    return RasterisePdf(pdf);
+}
+
+// The sheet as the page was oriented: the print system turns a landscape
+// page onto the upright sheet.
+QImage AsOriented(const QImage& sheet) {
+    if (Printer()->Orientation() == poLandscape && sheet.height() > sheet.width())
+        return sheet.transformed(QTransform().rotate(90));
+    return sheet;
+}
+
+// Whether everything printed lies where the printer can reach on the
+// upright sheet, whatever the page's orientation.
+bool InsideSheetMargins(const QImage& sheet) {
+    QPageLayout layout = Printer()->Device().pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF m = layout.minimumMargins() * (100.0 / 72);
+    const QRectF reach =
+        QRectF(0, 0, sheet.width(), sheet.height()).marginsRemoved(m).adjusted(-1, -1, 1, 1);
+    const QRect ink = InkBox(sheet);
+    return ink.isNull() || reach.contains(QRectF(ink).adjusted(0, 0, 1, 1));
+}
+
+// Checks the job's page against the window printed w x h dots.
+template <class ColorAt>
+void CheckPage(const QString& pdf, int W, int H, int w, int h, ColorAt expected) {
+    const QImage sheet = PrintedSheet(pdf);
+    QVERIFY2(!sheet.isNull(), "no job of one sheet was printed");
+    QVERIFY(InsideSheetMargins(sheet));
+    const QImage page = AsOriented(sheet);
+    const Placement at = Expect(w, h);
+    const QRectF visible = at.image.intersected(at.printable);
+    const QRect ink = InkBox(page);
+    QVERIFY2(Within1(ink, visible),
+             qPrintable(QString("printed at %1,%2 %3x%4, expected %5,%6 %7x%8")
+                            .arg(ink.x())
+                            .arg(ink.y())
+                            .arg(ink.width())
+                            .arg(ink.height())
+                            .arg(visible.x())
+                            .arg(visible.y())
+                            .arg(visible.width())
+                            .arg(visible.height())));
+    CheckPixels(page, at, W, H, expected);
+}
+
+int Fit(int W, int H, bool wantWidth) {
+    const int PW = Printer()->PageWidth(), PH = Printer()->PageHeight();
+    const int w = MulDiv(W, PH, H);
+    if (w < PW) return wantWidth ? w : PH;
+    return wantWidth ? PW : MulDiv(H, PW, W);
+}
+
+TForm* FormNamed(const QString& name) {
+    for (const auto& [n, f] : RegistryEntries())
+        if (QString::fromStdString(n) == name) return f;
+    return nullptr;
+}
+
+std::array<TForm*, 5> Palettes() {
+    return {Form8, Form10, Form11, Form12, Form13};
+}
+
+std::array<TForm*, 5> PageWindows() {
+    return {Form1, Form2, Form3, Form4, Form6};
+}
+
+// Checks entry n of a palette as the reader would; the entry is made when
+// the palette's layout does not have it yet.
+void CheckEntry(TForm* palette, int n) {
+    const String name = "RadioButton" + std::to_string(n);
+    auto* b = dynamic_cast<TRadioButton*>(palette->FindComponent(name));
+    if (!b) {
+        b = new TRadioButton(palette);
+        b->SetName(name);
+        b->SetParent(palette);
+    }
+    b->SetChecked(true);
+}
+
+// Runs a command the way the main window's handlers do; returns the message
+// of the error box, or an empty string.
+String Command(const std::function<void()>& command) {
+    String shown;
+    Application->OnShowException = [&](const String& m) { shown = m; };
+    Application->Guard(command);
+    Application->OnShowException = nullptr;
+    return shown;
+}
+
+}  // namespace
+
+class TestPrinting : public QObject {
+    Q_OBJECT
+
+    bool haveServer_ = false;
+
+    bool NeedServer() {
+        if (haveServer_) return true;
+        if (qEnvironmentVariableIntValue("BOOK_REQUIRE_PRINTING"))
+            qFatal("no print server: scripts/services/cups.sh start_cups must run first");
+        return false;
+    }
+
+  private slots:
+    void initTestCase() {
+        // The queue must come from the print server, not from the caller's
+        // environment.
+        qunsetenv("PRINTER");
+        qunsetenv("LPDEST");
+        haveServer_ = PrintServiceAvailable();
+    }
+
+    void init() {
+        SetPrinter(nullptr);
+        TPrinterSetupDialog::NextAnswer = nullptr;
+    }
+
+    void cleanup() {
+        TPrinterSetupDialog::NextAnswer = nullptr;
+        WaitForIdleServer();
+        SetPrinter(nullptr);
+        DestroyBook();
+    }
+
+    void setupDialogFromALayout() {
+        auto* host = new TDialogHost(Application);
+        QVERIFY(host->PrinterSetupDialog1);
+        QCOMPARE(host->PrinterSetupDialog1->Owner(), static_cast<TComponent*>(host));
+    }
+
+    void placementAndSize_data() {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("fit reaches the full width")
+            << int(poPrintToFit) << false << QSize(400, 300) << true;
+        QTest::newRow("fit reaches the full height on a landscape page")
+            << int(poPrintToFit) << true << QSize(400, 300) << true;
+        QTest::newRow("fit reaches the full height of a tall window")
+            << int(poPrintToFit) << false << QSize(300, 500) << true;
+        QTest::newRow("proportional at the size on the screen")
+            << int(poProportional) << false << QSize(400, 300) << true;
+        QTest::newRow("proportional cut off at the right and bottom")
+            << int(poProportional) << false << QSize(1000, 1150) << true;
+        QTest::newRow("none: one dot per pixel") << int(poNone) << false << QSize(400, 300) << true;
+        QTest::newRow("hidden window: its background only")
+            << int(poPrintToFit) << false << QSize(400, 300) << false;
+    }
+
+    void placementAndSize() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        QFETCH(int, scale);
+        QFETCH(bool, landscape);
+        QFETCH(QSize, client);
+        QFETCH(bool, visible);
+        auto* f = new TPrintFixture(Application, client.width(), client.height());
+        f->SetPrintScale(TPrintScale(scale));
+        if (visible) f->Show();
+        if (landscape) Printer()->SetOrientation(poLandscape);
+
+        PrintForm(*f);
+
+        const int W = client.width(), H = client.height();
+        int w = W, h = H;
+        if (scale == poPrintToFit) {
+            w = Fit(W, H, true);
+            h = Fit(W, H, false);
+            QVERIFY(w == Printer()->PageWidth() || h == Printer()->PageHeight());
+        } else if (scale == poProportional) {
+            w = MulDiv(W, Printer()->XDpi(), 96);
+            h = MulDiv(H, Printer()->YDpi(), 96);
+        }
+        CheckPage(DefaultQueueOutput(), W, H, w, h,
+                  [&](int x, int y) { return f->Expected(x, y, visible); });
+    }
+
+    // Which window the commands print: the first palette in section order
+    // with a checked entry; none checked gives the main window.
+    void windowChoice_data() {
+        QTest::addColumn<QList<QPoint>>("checked");  // palette index, entry
+        QTest::addColumn<QString>("window");
+        QTest::newRow("nothing checked") << QList<QPoint>{} << "Form5";
+        QTest::newRow("part 1, last entry") << QList<QPoint>{{0, 14}} << "Form1";
+        QTest::newRow("part 3 and part 1") << QList<QPoint>{{2, 2}, {0, 9}} << "Form1";
+        QTest::newRow("part 2 and letters") << QList<QPoint>{{4, 1}, {1, 7}} << "Form2";
+        QTest::newRow("part 4") << QList<QPoint>{{3, 1}} << "Form4";
+        QTest::newRow("letters only") << QList<QPoint>{{4, 3}} << "Form6";
+    }
+
+    void windowChoice() {
+        QFETCH(QList<QPoint>, checked);
+        QFETCH(QString, window);
+        CreateBook();
+        for (const QPoint& c : checked) CheckEntry(Palettes()[c.x()], c.y());
+        QCOMPARE(WindowToPrint(), FormNamed(window));
+        // Showing or hiding windows plays no part.
+        for (TForm* p : PageWindows()) p->Show();
+        QCOMPARE(WindowToPrint(), FormNamed(window));
+    }
+
+    // The commands on the book's own windows: the scales they leave, the
+    // window they print and its pixels.
+    void commands_data() {
+        QTest::addColumn<QList<QPoint>>("checked");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("toFit");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("nothing checked: the main window at its screen size")
+            << QList<QPoint>{} << "Form5" << true << false << "Form5";
+        QTest::newRow("part 3 to fit: full width")
+            << QList<QPoint>{{2, 4}} << "Form3" << true << false << "Form3";
+        QTest::newRow("part 3 to fit on landscape: full height")
+            << QList<QPoint>{{2, 4}} << "Form3" << true << true << "Form3";
+        QTest::newRow("part 3 small")
+            << QList<QPoint>{{2, 4}} << "Form3" << false << false << "Form3";
+        QTest::newRow("parts 3 and 1 with part 1 hidden: its background only")
+            << QList<QPoint>{{2, 4}, {0, 1}} << "Form3" << true << false << "Form1";
+        QTest::newRow("letters small")
+            << QList<QPoint>{{4, 1}} << "Form6" << false << false << "Form6";
+    }
+
+    void commands() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        QFETCH(QList<QPoint>, checked);
+        QFETCH(QString, shown);
+        QFETCH(bool, toFit);
+        QFETCH(bool, landscape);
+        QFETCH(QString, printed);
+        CreateBook();
+        Form5->Show();
+        FormNamed(shown)->Show();
+        for (const QPoint& c : checked) CheckEntry(Palettes()[c.x()], c.y());
+        if (landscape) Printer()->SetOrientation(poLandscape);
+        TForm* target = FormNamed(printed);
+        const QImage screen = FormImage(*target);
+        const int jobs = JobCount();
+
+        QCOMPARE(Command(toFit ? PrintToFit : PrintSmall), String());
+
+        for (TForm* p : PageWindows())
+            QCOMPARE(p->PrintScale(), toFit ? poPrintToFit : poProportional);
+        QCOMPARE(static_cast<TForm*>(Form5)->PrintScale(), poProportional);
+        QVERIFY(WaitForIdleServer());
+        QCOMPARE(JobCount(), jobs + 1);
+        QCOMPARE(LastJob().queue, QString("BookPDF"));
+        QCOMPARE(LastJob().title, QString());  // nothing names the document
+
+        const int W = screen.width(), H = screen.height();
+        int w = MulDiv(W, Printer()->XDpi(), 96), h = MulDiv(H, Printer()->YDpi(), 96);
+        if (target->PrintScale() == poPrintToFit) {
+            w = Fit(W, H, true);
+            h = Fit(W, H, false);
+            QCOMPARE(landscape ? h : w,
+                     landscape ? Printer()->PageHeight() : Printer()->PageWidth());
+        }
+        const bool visible = target->Visible();
+        const QColor ground = QColor::fromRgb(ColorToRGB(target->Color()));
+        CheckPage(DefaultQueueOutput(), W, H, w, h,
+                  [&](int x, int y) { return visible ? screen.pixelColor(x, y) : ground; });
+    }
+
+    void noDefaultPrinter_data() {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<bool>("withQueue");
+        QTest::newRow("no queue") << int(ScopedPrintServer::Empty) << false;
+        QTest::newRow("a queue, none the default") << int(ScopedPrintServer::Empty) << true;
+        QTest::newRow("no server running") << int(ScopedPrintServer::NotRunning) << false;
+    }
+
+    void noDefaultPrinter() {
+        QFETCH(int, server);
+        QFETCH(bool, withQueue);
+        CreateBook();
+        Form5->Show();
+        CheckEntry(Form11, 2);
+        auto* setup = new TPrinterSetupDialog(Form5);
+        bool dialogShown = false;
+        TPrinterSetupDialog::NextAnswer = [&](QPrintDialog&) { return dialogShown = true; };
+        {
+            ScopedPrintServer other{ScopedPrintServer::Kind(server)};
+            QVERIFY(other.Ok());
+            QTemporaryDir out;
+            // Qt would quietly take the first printer when none is the default.
+            if (withQueue)
+                QVERIFY(
+                    other.Admin({"-p", "Other", "-E", "-v", "file://" + out.filePath("o.pdf"), "-P",
+                                 "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"}));
+
+            QCOMPARE(Command(PrintToFit), kNoDefault);
+            QCOMPARE(Command(PrintSmall), kNoDefault);
+            QCOMPARE(Command([&] { PrinterSetup(*setup); }), kNoDefault);
+            QVERIFY(!dialogShown);
+            // The scales the last command set stay set.
+            for (TForm* p : PageWindows()) QCOMPARE(p->PrintScale(), poProportional);
+            if (server == ScopedPrintServer::Empty) QCOMPARE(JobCount(), 0);
+            QVERIFY(!QFile::exists(out.filePath("o.pdf")));
+        }
+        // The book goes on, and finds a printer installed since.
+        QVERIFY(Form5->Visible() && Form3 && WindowToPrint() == Form3);
+        if (!haveServer_) return;
+        Form3->Show();
+        QCOMPARE(Command(PrintToFit), String());
+        QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
+        QVERIFY(!PrintedSheet(DefaultQueueOutput()).isNull());
+    }
+
+    void printerNotValid() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        CreateBook();
+        QPrinter& d = Printer()->Device();
+        d.setOutputFormat(QPrinter::PdfFormat);
+        d.setOutputFileName("/nonexistent-folder/page.pdf");
+        const int jobs = JobCount();
+        QCOMPARE(Command(PrintToFit), String("Printer selected is not valid"));
+        QVERIFY(!Printer()->Printing());
+        QCOMPARE(JobCount(), jobs);
+        QCOMPARE(Form1->PrintScale(), poPrintToFit);
+    }
+
+    // The dialog as the reader sees it: modal, on the current printer.
+    void setupDialogShowsCurrentPrinter() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        CreateBook();
+        Form5->Show();
+        auto* setup = new TPrinterSetupDialog(Form5);
+        QString chosen;
+        bool modal = false;
+        QTimer poll;
+        // Waits for the modal dialog the command shows, then cancels it.
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            poll.stop();
+            modal = d->isModal();
+            if (auto* printers = d->findChild<QComboBox*>("printers"))
+                chosen = printers->currentText();
+            d->reject();
+        });
+        poll.start(10);
+        QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
+        QVERIFY(modal);
+        QCOMPARE(chosen, QString("BookPDF"));
+        QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
+    }
+
+    void setupDialog_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("cancel after choosing another queue") << false << false;
+        QTest::newRow("OK with another queue") << true << false;
+        QTest::newRow("OK with printing to a PDF file") << true << true;
+    }
+
+    void setupDialog() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        QFETCH(bool, ok);
+        QFETCH(bool, toFile);
+        ScopedPdfQueue other("BookPDF2");
+        QVERIFY(other.Ok());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("chosen.pdf");
+        CreateBook();
+        Form5->Show();
+        auto* setup = new TPrinterSetupDialog(Form5);
+        Printer()->SetOrientation(poLandscape);
+        TPrinterSetupDialog::NextAnswer = [&](QPrintDialog& d) {
+            auto* printers = d.findChild<QComboBox*>("printers");
+            if (!printers) return false;
+            const int index = toFile ? printers->count() - 1 : printers->findText("BookPDF2");
+            printers->setCurrentIndex(index);
+            if (toFile)
+                if (auto* name = d.findChild<QLineEdit*>("filename")) name->setText(file);
+            return ok;
+        };
+        const QFileInfo before(DefaultQueueOutput());
+        const QDateTime stamp = before.exists() ? before.lastModified() : QDateTime();
+
+        QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
+
+        if (!ok) {
+            QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
+            QCOMPARE(Printer()->Orientation(), poLandscape);
+            QVERIFY(Printer()->OutputFileName().empty());
+        } else if (toFile) {
+            QCOMPARE(Printer()->OutputFileName(), file.toStdString());
+        } else {
+            QCOMPARE(Printer()->PrinterName(), String("BookPDF2"));
+        }
+        const int jobs = JobCount();
+        QCOMPARE(Command(PrintSmall), String());
+        QVERIFY(WaitForIdleServer());
+        QCOMPARE(JobCount(), jobs + (ok && toFile ? 0 : 1));
+        if (!toFile || !ok) QCOMPARE(LastJob().queue, QString(ok ? "BookPDF2" : "BookPDF"));
+        const QString where = !ok ? DefaultQueueOutput() : toFile ? file : other.Output();
+        QCOMPARE(PdfPageCount(where), 1);
+        if (ok) {
+            const QFileInfo after(DefaultQueueOutput());
+            QCOMPARE(after.exists() ? after.lastModified() : QDateTime(), stamp);
+        }
+    }
+
+    // A command given while a page is being handed over is turned away; the
+    // first job goes on, and the reader's windows keep being served.
+    void printingInProgress() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        CreateBook();
+        Form5->Show();
+        Form3->Show();
+        CheckEntry(Form11, 5);
+        auto* setup = new TPrinterSetupDialog(Form5);
+        QStringList refused;
+        bool servedDuringJob = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!Printer()->Printing()) return;
+            poll.stop();
+            servedDuringJob = true;
+            refused << QString::fromStdString(Command(PrintSmall))
+                    << QString::fromStdString(Command([&] { PrinterSetup(*setup); }));
+        });
+        poll.start(0);
+        const int jobs = JobCount();
+        const QImage screen = FormImage(*Form3);
+
+        QCOMPARE(Command(PrintToFit), String());
+
+        QVERIFY(servedDuringJob);
+        QCOMPARE(refused, QStringList({"Printing in progress", "Printing in progress"}));
+        // The refused command had already set its scale.
+        QCOMPARE(Form1->PrintScale(), poProportional);
+        QVERIFY(WaitForIdleServer());
+        QCOMPARE(JobCount(), jobs + 1);
+        const int W = screen.width(), H = screen.height();
+        CheckPage(DefaultQueueOutput(), W, H, Fit(W, H, true), Fit(W, H, false),
+                  [&](int x, int y) { return screen.pixelColor(x, y); });
+    }
+};
+
+BOOK_TEST_MAIN(TestPrinting)
+#include "test_printing.moc"
