@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/accessibility.h"
+
 TApplication* Application = nullptr;
 static TScreen theScreen;
 TScreen* Screen = &theScreen;
@@ -58,6 +60,7 @@ TForm* TApplication::FindForm(const String& name) const {
 
 void TApplication::Initialize() {
     InstallFontSubstitutions();
+    InstallAccessibility();
 }
 
 void TApplication::Run() {

@@ -45,7 +45,7 @@ class ButtonWidget : public Peer<QPushButton> {
     // Enter presses the focused button, as Space does.
     void keyPressEvent(QKeyEvent* e) override {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-            e->modifiers() == Qt::NoModifier) {
+            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             e->accept();
             click();
             return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/peer.h"
 
@@ -117,7 +118,18 @@ void ControlWidget::resizeEvent(QResizeEvent* e) {
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
+    ForgetAccessible(this);
     if (parent_) parent_->RemoveChild(this);
+}
+
+String TControl::AccessibleName() const {
+    if (!accessibleName_.empty()) return accessibleName_;
+    return QString::fromStdString(caption_).simplified().toStdString();
+}
+
+void TControl::SetAccessibleName(const String& name) {
+    accessibleName_ = name;
+    AccessibleNameChanged();
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -180,6 +192,7 @@ void TControl::SetCaption(const String& caption) {
     if (caption == caption_) return;
     caption_ = caption;
     CaptionChanged();
+    AccessibleNameChanged();
 }
 
 const TFont& TControl::Font() const {
@@ -327,6 +340,10 @@ void TWinControl::FontChanged() {
     for (TWinControl* c : windowed_)
         if (c->ParentFont()) c->FontChanged();
     Invalidate();
+}
+
+void TWinControl::AccessibleNameChanged() {
+    widget_->setAccessibleName(QString::fromStdString(AccessibleName()));
 }
 
 void TWinControl::ApplyFontToWidget() {

@@ -51,6 +51,10 @@ class TControl : public TComponent {
     void SetColor(TColor color);
     const String& Caption() const { return caption_; }
     virtual void SetCaption(const String& caption);
+    // What assistive technology reads: the name given for it, else the
+    // caption with its runs of blanks closed up.
+    String AccessibleName() const;
+    void SetAccessibleName(const String& name);
 
     // The font in effect: the parent's while ParentFont holds.
     const TFont& Font() const;
@@ -89,6 +93,7 @@ class TControl : public TComponent {
     virtual void FontChanged();
     virtual void ColorChanged() { Invalidate(); }
     virtual void CaptionChanged() { Invalidate(); }
+    virtual void AccessibleNameChanged() {}
     void NotifyParentFontChanged();
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -101,6 +106,7 @@ class TControl : public TComponent {
     TAlign align_ = alNone;
     TColor color_ = clBtnFace;
     String caption_;
+    String accessibleName_;
     TFont font_;
     bool parentFont_ = true;
 };
@@ -154,6 +160,7 @@ class TWinControl : public TControl {
     void BoundsChanged(const TRect& old) override;
     void VisibleChanged() override;
     void FontChanged() override;
+    void AccessibleNameChanged() override;
     void ApplyFontToWidget();
     // Positions the widget; forms place a window instead.
     virtual void PushBounds();

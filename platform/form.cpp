@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "platform/application.h"
+#include "platform/buttons.h"
 #include "platform/layout.h"
 #include "platform/menus.h"
 #include "platform/peer.h"
@@ -54,14 +56,26 @@ class FormWindow : public QWidget {
     TForm* form_;
 };
 
-// Margins last seen on a window of each kind, the best guess for a window
-// that has not been mapped yet.
-TMargins& LearnedMargins(bool tool) {
-    static TMargins framed{1, 20, 1, 5}, toolFramed{1, 20, 1, 5};
-    return tool ? toolFramed : framed;
+// Margins last seen on a window of each border style, the best guess for a
+// window that has not been mapped yet. Before any, a typical frame: a caption
+// bar, and a grip at the bottom of resizable windows.
+TMargins& LearnedMargins(TFormBorderStyle style) {
+    static TMargins seen[] = {{0, 0, 0, 0},  {1, 20, 1, 1}, {1, 20, 1, 5},
+                              {1, 20, 1, 1}, {1, 20, 1, 1}, {1, 20, 1, 5}};
+    return seen[style];
 }
-bool IsTool(TFormBorderStyle s) {
-    return s == bsToolWindow || s == bsSizeToolWin;
+
+// The form's default (or cancel) button when it can be pressed: shown and
+// enabled, as is everything it lies on.
+TButton* DialogButton(const TForm& form, bool byDefault) {
+    for (TComponent* c : form.Components()) {
+        auto* b = dynamic_cast<TButton*>(c);
+        if (!b || !(byDefault ? b->Default() : b->Cancel())) continue;
+        const TControl* p = b;
+        while (p && p != &form && p->Visible() && p->Enabled()) p = p->Parent();
+        if (p == &form) return b;
+    }
+    return nullptr;
 }
 
 // The frame of each border style on the desktop the layouts were drawn on;
@@ -183,7 +197,7 @@ TMargins TForm::ExpectedMargins() const {
     // they report is learned at the first showing.
     const QString platform = QGuiApplication::platformName();
     if (platform == "offscreen" || platform == "minimal") return {};
-    return LearnedMargins(IsTool(borderStyle_));
+    return LearnedMargins(borderStyle_);
 }
 
 void TForm::LearnMargins() {
@@ -192,10 +206,12 @@ void TForm::LearnMargins() {
     const QMargins m = w->frameMargins();
     if (m.isNull() && QGuiApplication::platformName() == "xcb") return;  // not reparented yet
     const TMargins learned{m.left(), m.top(), m.right(), m.bottom()};
-    if (windowState_ == wsNormal) LearnedMargins(IsTool(borderStyle_)) = learned;
+    if (windowState_ == wsNormal) LearnedMargins(borderStyle_) = learned;
     marginsLearned_ = true;
     if (learned == margins_) return;
     margins_ = learned;
+    // The frame the book set stays; the client area takes what is left.
+    PushBounds();
     Realign();
 }
 
@@ -245,6 +261,17 @@ bool TForm::WindowKeyPress(QKeyEvent* e) {
             return false;
         default:
             break;
+    }
+    // Enter presses the default button and Escape the cancel button, as in a
+    // dialog; a focused button has taken Enter for itself before this.
+    if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter || e->key() == Qt::Key_Escape) {
+            if (TButton* b = DialogButton(*this, enter)) {
+                b->Click();
+                return true;
+            }
+        }
     }
     if (!OnKeyDown && !OnKeyPress) return false;
     int key = VirtualKeyFromQt(e->key());
@@ -498,4 +525,19 @@ void TForm::Update() {
 
 void TForm::Print() {
     PrintForm(*this);
+}
+
+void TForm::AccessibleNameChanged() {
+    TWinControl::AccessibleNameChanged();
+    window_->setAccessibleName(QString::fromStdString(AccessibleName()));
+}
+
+void TForm::Announce(const String& text) {
+    window_->setAccessibleDescription(QString::fromStdString(text));
+    QAccessibleEvent e(window_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&e);
+}
+
+String TForm::Announcement() const {
+    return window_->accessibleDescription().toStdString();
 }

@@ -9,8 +9,12 @@ class QKeyEvent;
 class QMenuBar;
 class TMainMenu;
 
+// The media player's buttons (platform/mediaplayer.h) and its click event.
+enum TMPBtnType : int;
+using EMPNotify = std::function<void(TObject* Sender, TMPBtnType Button, bool& DoDefault)>;
+
 using THandler = std::variant<TNotifyEvent, TMouseEvent, TMouseMoveEvent, TKeyEvent, TKeyPressEvent,
-                              TDragOverEvent, TDragDropEvent>;
+                              TDragOverEvent, TDragDropEvent, EMPNotify>;
 
 struct TMargins {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -64,6 +68,9 @@ class TForm : public TWinControl {
     void Update();  // paints now, without the event loop
     // The client area on one page of the current printer, sized by PrintScale.
     void Print();
+    // Tells assistive technology what the window now shows (a page, say).
+    void Announce(const String& text);
+    String Announcement() const;
 
     TNotifyEvent OnCreate;
     TKeyEvent OnKeyDown;
@@ -125,6 +132,12 @@ class TForm : public TWinControl {
             (static_cast<F*>(this)->*m)(s, src, x, y);
         });
     }
+    template <class F>
+    void Handler(const String& name, void (F::*m)(TObject*, TMPBtnType, bool&)) {
+        handlers_[name] = EMPNotify([this, m](TObject* s, TMPBtnType b, bool& doDefault) {
+            (static_cast<F*>(this)->*m)(s, b, doDefault);
+        });
+    }
     const THandler* FindHandler(const String& name) const;
     // False when a field of that name exists with another type.
     bool AssignField(const String& name, TComponent* c);
@@ -156,6 +169,7 @@ class TForm : public TWinControl {
     // Builds the form from the layout of its class.
     void LoadLayout(const String& className);
     void PushBounds() override;
+    void AccessibleNameChanged() override;
 
   private:
     void ApplyWindowFlags();

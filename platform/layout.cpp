@@ -7,7 +7,9 @@
 #include <span>
 
 #include "platform/buttons.h"
+#include "platform/dialogs.h"
 #include "platform/form.h"
+#include "platform/mediaplayer.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
 
@@ -29,7 +31,7 @@ class Parser {
 
     LayoutNode Document() {
         SkipSpace();
-        LayoutNode root = Object("");
+        LayoutNode root = Object("", 1);
         SkipSpace();
         if (pos_ < s_.size()) Fail("", "text after the last 'end'");
         return root;
@@ -76,9 +78,14 @@ class Parser {
         return false;
     }
 
-    LayoutNode Object(const String& parentPath) {
+    // Reading, building and freeing a tree all recurse once per level: the
+    // bound keeps a hostile layout from overflowing the stack.
+    static constexpr int kMaxDepth = 64;
+
+    LayoutNode Object(const String& parentPath, int depth) {
         LayoutNode n;
         n.line = line_;
+        if (depth > kMaxDepth) Fail(parentPath, "objects nested too deeply");
         if (Ident() != "object") Fail(parentPath, "expected 'object'");
         n.name = Ident();
         const String path = parentPath.empty() ? n.name : parentPath + "." + n.name;
@@ -96,7 +103,7 @@ class Parser {
             }
             if (word == "object") {
                 pos_ = save;
-                n.children.push_back(Object(path));
+                n.children.push_back(Object(path, depth + 1));
                 continue;
             }
             if (word.empty()) Fail(path, "expected a property name");
@@ -516,6 +523,17 @@ void ComponentProperty(const Context& ctx, const LayoutProperty& p, TComponent& 
             Fail(ctx, p, "unknown property");
         return;
     }
+    if (auto* d = dynamic_cast<TOpenDialog*>(&c)) {
+        if (n == "Filter")
+            d->SetFilter(Str(ctx, p));
+        else if (n == "FilterIndex")
+            d->SetFilterIndex(static_cast<int>(Int(ctx, p, 0, 0x7FFFFFFF)));
+        else if (n == "FileEditStyle")
+            Enum<int>(ctx, p, {{"fsEdit", 0}});  // the name field is always a plain edit
+        else
+            Fail(ctx, p, "unknown property");
+        return;
+    }
     auto* ctl = dynamic_cast<TControl*>(&c);
     if (!ctl) Fail(ctx, p, "unknown property");
     if (auto* img = dynamic_cast<TImage*>(&c)) {
@@ -578,6 +596,16 @@ void ComponentProperty(const Context& ctx, const LayoutProperty& p, TComponent& 
         }
         if (n == "ItemHeight") return l->SetItemHeight(static_cast<int>(Int(ctx, p, 1, 1000)));
     }
+    if (auto* m = dynamic_cast<TMediaPlayer*>(&c)) {
+        if (n == "OnClick") {
+            m->OnClick = Handler<EMPNotify>(ctx, p);
+            return;
+        }
+        if (n == "OnNotify") {
+            m->OnNotify = Handler<TNotifyEvent>(ctx, p);
+            return;
+        }
+    }
     if (auto* w = dynamic_cast<TWinControl*>(&c); w && WinControlProperty(ctx, p, *w)) return;
     if (ControlProperty(ctx, p, *ctl)) return;
     Fail(ctx, p, "unknown property");
@@ -594,6 +622,8 @@ std::map<String, ComponentFactory>& Factories() {
         {"TBitBtn", [](TComponent* o) { return new TBitBtn(o); }},
         {"TRadioButton", [](TComponent* o) { return new TRadioButton(o); }},
         {"TListBox", [](TComponent* o) { return new TListBox(o); }},
+        {"TMediaPlayer", [](TComponent* o) { return new TMediaPlayer(o); }},
+        {"TOpenDialog", [](TComponent* o) { return new TOpenDialog(o); }},
         {"TMainMenu", [](TComponent* o) { return new TMainMenu(o); }},
         {"TMenuItem", [](TComponent* o) { return new TMenuItem(o); }},
     };

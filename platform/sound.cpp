@@ -23,7 +23,11 @@ String Locate(const String& name) {
         return {};
     const QString bare = QString::fromStdString(name);
     QStringList dirs{QDir::currentPath()};
-    if (QCoreApplication::instance()) dirs << QCoreApplication::applicationDirPath();
+    if (QCoreApplication::instance()) {
+        const QDir program(QCoreApplication::applicationDirPath());
+        // Installed, the program lies in <prefix>/bin and its data in <prefix>/share.
+        dirs << program.path() << QDir::cleanPath(program.filePath("../share/byeolmuri"));
+    }
     for (const QString& dir : dirs) {
         const QFileInfo file(QDir(dir).filePath(bare));
         // An empty file cannot be a sound; skipping it saves starting a pipeline.

@@ -14,6 +14,7 @@ inline constexpr std::size_t kSoundNameLimit = 100;
 // does nothing else meanwhile: no events are processed, so no window repaints
 // and no timer fires, and input given meanwhile is handled afterwards.
 // fileName is a bare name, looked up in the current directory, then in the
-// program's folder. A name with a path in it, or a file that is missing or
-// not playable, returns at once in silence. Never throws.
+// program's folder, then in ../share/byeolmuri beside it. A name with a path
+// in it, or a file that is missing or not playable, returns at once in
+// silence. Never throws.
 void PlaySoundSync(const String& fileName);

@@ -1,5 +1,7 @@
 #include "reading/page_windows.h"
 
+#include "reading/pages.h"
+
 namespace {
 
 template <std::size_t N>
@@ -15,6 +17,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     Field("Timer1", Timer1);
     Handler("Timer1Timer", &TForm1::Timer1Timer);
     LoadLayout("TForm1");
+    NameSlots(*this);
+    Image[16]->SetAccessibleName("빈 그림");
 }
 
 // The picture always fills the panel less its bevel, so this never turns
@@ -27,12 +31,14 @@ TForm2::TForm2(TComponent* owner) : TForm(owner) {
     Field("Panel1", Panel1);
     SlotFields(*this, Image);
     LoadLayout("TForm2");
+    NameSlots(*this);
 }
 
 TForm3::TForm3(TComponent* owner) : TForm(owner) {
     Field("Panel1", Panel1);
     SlotFields(*this, Image);
     LoadLayout("TForm3");
+    NameSlots(*this);
 }
 
 TForm4::TForm4(TComponent* owner) : TForm(owner) {
@@ -40,6 +46,7 @@ TForm4::TForm4(TComponent* owner) : TForm(owner) {
     SlotFields(*this, Image);
     Field("Timer1", Timer1);
     LoadLayout("TForm4");
+    NameSlots(*this);
 }
 
 TForm6::TForm6(TComponent* owner) : TForm(owner) {
@@ -47,4 +54,5 @@ TForm6::TForm6(TComponent* owner) : TForm(owner) {
     SlotFields(*this, Image);
     Field("Timer1", Timer1);
     LoadLayout("TForm6");
+    NameSlots(*this);
 }

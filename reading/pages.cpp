@@ -20,6 +20,40 @@ const catalogue::SectionInfo& Section(const TForm& window) {
 }
 }  // namespace
 
+namespace {
+String Trimmed(std::string_view s) {
+    String out;
+    bool blank = false;
+    for (char c : s) {
+        if (c == ' ') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+}  // namespace
+
+String SlotName(const catalogue::SectionInfo& section, int slot) {
+    const String part =
+        section.section == catalogue::Section::Letters
+            ? String(section.name)
+            : std::to_string(static_cast<int>(section.section) + 1) + "부 " + String(section.name);
+    for (const auto& p : section.pages)
+        if (p.slot == slot)
+            return part + " — " + (p.number == 0 ? String("자서") : Trimmed(p.title));
+    return part + " — 표지";
+}
+
+void NameSlots(TForm& window) {
+    const catalogue::SectionInfo& s = *SectionOfWindow(window);
+    for (int n = 1; n <= s.slotCount; ++n)
+        PictureSlot(window, n)->SetAccessibleName(SlotName(s, n));
+}
+
 void ShowPage(TForm& window, TImage& slot) {
     const catalogue::SectionInfo& s = Section(window);
     // Slot-number order, the cover slots included; TForm1's Image16 lies
@@ -30,6 +64,7 @@ void ShowPage(TForm& window, TImage& slot) {
     }
     window.Show();
     slot.SetVisible(true);
+    window.Announce(slot.AccessibleName());
 }
 
 void ShowCover(TForm& partWindow) {

@@ -11,6 +11,11 @@ const catalogue::SectionInfo* SectionOfWindow(const TForm& window);
 // ImageN of a page window, or null.
 TImage* PictureSlot(const TForm& window, int n);
 
+// How a slot is read aloud: "1부 사랑의 기술 — 사랑의기술3".
+String SlotName(const catalogue::SectionInfo& section, int slot);
+// Names every picture slot of a page window after its page.
+void NameSlots(TForm& window);
+
 // Exactly `slot` visible among the window's slots, the window shown and in
 // front. Centres the window only when its centring is armed.
 void ShowPage(TForm& window, TImage& slot);

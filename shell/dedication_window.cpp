@@ -33,6 +33,9 @@ TFORM15::TFORM15(TComponent* owner) : TForm(owner) {
     Handler("Panel5MouseMove", &TFORM15::Panel5MouseMove);
     Handler("Panel6MouseMove", &TFORM15::Panel6MouseMove);
     LoadLayout("TFORM15");
+    Image1->SetAccessibleName("헌사");
+    Image2->SetAccessibleName("서명");
+    Image3->SetAccessibleName("별자리 지도");
 }
 
 void TFORM15::FormClick(TObject*) {

@@ -68,6 +68,10 @@ TForm5::TForm5(TComponent* owner) : TForm(owner) {
     Handler("n1Click", &TForm5::n1Click);
     Handler("n16Click", &TForm5::n16Click);
     LoadLayout("TForm5");
+    Image1->SetAccessibleName("움직이는 별");
+    Image2->SetAccessibleName("멈춘 별");
+    Image3->SetAccessibleName("표지 그림");
+    ListBox1->SetAccessibleName("타이틀 곡");
 }
 
 void TForm5::FormCreate(TObject*) {

@@ -12,6 +12,8 @@
 
 namespace {
 
+const QString kDataFolder = QStringLiteral("byeolmuri");
+
 // Plays and returns how long the call blocked, in milliseconds.
 qint64 TimedPlay(const QString& name) {
     QElapsedTimer clock;
@@ -29,8 +31,10 @@ class TestSound : public QObject {
     // Files put beside the test program, removed after each test.
     QStringList programFolderFiles_;
 
-    QString InProgramFolder(const QString& name, double seconds) {
-        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    QString InProgramFolder(const QString& name, double seconds, const QString& sub = {}) {
+        const QDir dir(QDir(QCoreApplication::applicationDirPath()).filePath(sub));
+        if (!dir.exists() && !QDir().mkpath(dir.path())) return {};
+        const QString path = dir.filePath(name);
         programFolderFiles_ << path;
         return WriteFile(path, ToneWav(seconds)) ? path : QString();
     }
@@ -56,6 +60,9 @@ class TestSound : public QObject {
     void cleanup() {
         for (const QString& f : programFolderFiles_) QFile::remove(f);
         programFolderFiles_.clear();
+        // The data folder goes again, with its parent, when nothing else is in them.
+        QDir up(QCoreApplication::applicationDirPath() + "/..");
+        if (up.rmdir("share/" + kDataFolder)) up.rmdir("share");
     }
 
     // The song must hold the book still for its whole length: nothing is
@@ -113,25 +120,33 @@ class TestSound : public QObject {
         QVERIFY2(blocked < 300, qPrintable(QString::number(blocked)));
     }
 
-    // A bare name is looked up in the current folder, then in the program's;
-    // the two files differ in length so the time tells which one played.
+    // A bare name is looked up in the current folder, then in the program's,
+    // then in the data folder an installed program has beside its own; the
+    // files differ in length so the time tells which one played.
     void lookup_data() {
         QTest::addColumn<double>("currentSeconds");  // 0: no file there
         QTest::addColumn<double>("programSeconds");
+        QTest::addColumn<double>("dataSeconds");
         QTest::addColumn<int>("minMs");
         QTest::addColumn<int>("maxMs");
-        QTest::newRow("current folder first") << 0.3 << 1.0 << 250 << 800;
-        QTest::newRow("then the program's folder") << 0.0 << 1.0 << 900 << 2500;
+        QTest::newRow("current folder first") << 0.3 << 1.0 << 0.0 << 250 << 800;
+        QTest::newRow("then the program's folder") << 0.0 << 1.0 << 0.0 << 900 << 2500;
+        QTest::newRow("program's folder before the data folder")
+            << 0.0 << 1.0 << 0.3 << 900 << 2500;
+        QTest::newRow("then the data folder") << 0.0 << 0.0 << 1.0 << 900 << 2500;
     }
     void lookup() {
         QFETCH(double, currentSeconds);
         QFETCH(double, programSeconds);
+        QFETCH(double, dataSeconds);
         QFETCH(int, minMs);
         QFETCH(int, maxMs);
         const QString name = QString("lookup-%1.wav").arg(QCoreApplication::applicationPid());
         QFile::remove(name);
         if (currentSeconds > 0) QVERIFY(WriteFile(name, ToneWav(currentSeconds)));
-        QVERIFY(!InProgramFolder(name, programSeconds).isEmpty());
+        if (programSeconds > 0) QVERIFY(!InProgramFolder(name, programSeconds).isEmpty());
+        if (dataSeconds > 0)
+            QVERIFY(!InProgramFolder(name, dataSeconds, "../share/" + kDataFolder).isEmpty());
         const qint64 blocked = TimedPlay(name);
         QVERIFY2(blocked >= minMs && blocked < maxMs, qPrintable(QString::number(blocked)));
     }
