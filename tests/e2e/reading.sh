@@ -5,7 +5,7 @@
 bin=$1
 source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'xdotool keyup ctrl shift alt F3 2>/dev/null || true; kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 # A one-second title song in the current directory is found first.
 sox -n -r 22050 -c 1 -b 16 rovtak.wav synth 1.0 sine 440 vol 0.5 2>/dev/null || fail "no sox"
@@ -71,6 +71,9 @@ read -r r g b < <(pixel $(( px + pw / 2 )) $(( py + ph / 2 )))
 
 # Part 3 with its shortcut, then its second entry.
 xdotool key --window "$palette" ctrl+F3
+# The focus moves while the keys are down; release them, or the X server
+# keeps repeating them into every later program on this display.
+xdotool keyup ctrl F3
 part3=$(find_window "$pid" '...') || fail "part 3 never shown"
 wait_gone "$pid" '.' || fail "part 1 still open"
 palette3=$(find_window "$pid" '      3  부') || fail "no part 3 palette"
