@@ -3,6 +3,7 @@
 # with the book's caption, centred, and no other window of the book shows.
 set -euo pipefail
 bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
 : "${BOOK_TEST_DISPLAY:?scripts/test starts the X server}"
 export DISPLAY=$BOOK_TEST_DISPLAY
 work=$(mktemp -d)
@@ -12,14 +13,10 @@ cd "$work"
 pid=$!
 
 caption="  별무리 정원 - 버슬 시집"
-win=""
-for _ in $(seq 200); do
-    win=$(xdotool search --sync --onlyvisible --pid "$pid" --name "별무리 정원" 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && break
-    sleep 0.05
-done
-[ -n "$win" ] || { echo "main window never mapped"; cat "$work/out.log"; exit 1; }
-
+# By exact name: xdotool's regex search misreads Korean and can take the splash.
+source "$here/lib.sh"
+win=$(find_window "$pid" "$caption") || { echo "main window never mapped"; cat "$work/out.log"; exit 1; }
+sleep 0.3
 name=$(xprop -id "$win" _NET_WM_NAME | sed -e 's/^[^"]*"//' -e 's/"$//')
 [ "$name" = "$caption" ] || { echo "caption is '$name'"; exit 1; }
 
