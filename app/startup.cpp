@@ -1,10 +1,13 @@
 #include "app/startup.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/registry.h"
 #include "music/player_dialog.h"
 #include "platform/application.h"
+#include "platform/sound.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"
@@ -49,6 +52,29 @@ void CreateBookWindows(TApplication& app, const std::function<void(const char*)>
     splashscreen = nullptr;
 }
 
+namespace {
+
+// Starts readying the title song once the main window has been painted, so
+// that the open-book command's song starts at once without delaying the
+// cover on the reader's screen.
+class WarmUpAfterFirstPaint : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !armed_) {
+            armed_ = true;
+            QTimer::singleShot(0, [] {
+                if (Form5) Form5->WarmUpTitleSong();
+            });
+        }
+        return false;
+    }
+
+  private:
+    bool armed_ = false;
+};
+
+}  // namespace
+
 int RunBook(TApplication& app) {
     app.Initialize();
     try {
@@ -57,6 +83,10 @@ int RunBook(TApplication& app) {
         app.ShowException(e.what());
         return 1;
     }
+    WarmUpAfterFirstPaint warmUp;
+    Form5->Handle()->installEventFilter(&warmUp);
     app.Run();
+    Form5->Handle()->removeEventFilter(&warmUp);
+    FinishSoundWarmUp();
     return 0;
 }

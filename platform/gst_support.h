@@ -1,7 +1,7 @@
 #pragma once
 
 // What the sound call and the media engine share about the media system.
-// GUI thread only.
+// Safe from any thread; a pipeline belongs to the thread that made it.
 
 #include <gst/gst.h>
 

@@ -19,6 +19,9 @@ class TPicture {
     int Height() const { return image_.height(); }
     const QImage& Image() const { return image_; }
     const QPixmap& Pixmap() const;
+    // Lets the screen copy go; the next Pixmap() converts again.
+    void ReleasePixmap() { pixmap_ = QPixmap(); }
+    bool HasPixmap() const { return !pixmap_.isNull(); }
     const String& FileName() const { return file_; }
 
     // Throws Exception with the reason when the data is not a bitmap of the kind.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <mutex>
+#include <thread>
 
 #include "platform/gst_support.h"
 
@@ -51,6 +53,33 @@ constexpr gint64 kStartLimit = 5 * kSecond;
 constexpr gint64 kEndMargin = 5 * kSecond;
 constexpr gint64 kUnknownLengthLimit = 5 * 60 * kSecond;
 
+// Prerolls the file into sinks that play nothing. The audio sink made by
+// NewPlaybin is probed (opened and closed) on the way, which loads the sound
+// output's plug-ins and makes the first connection to the sound server.
+void WarmUp(const String& path) {
+    InitGStreamer();
+    String error;
+    GstElement* playbin =
+        NewPlaybin(path, gst_element_factory_make("fakevideosink", nullptr), error);
+    if (!playbin) return;
+    if (GstElement* silent = gst_element_factory_make("fakesink", nullptr))
+        g_object_set(playbin, "audio-sink", silent, nullptr);
+    ChangeStateAndWait(playbin, GST_STATE_PAUSED, kStartLimit * GST_USECOND, error);
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    gst_object_unref(playbin);
+}
+
+struct WarmUpThread {
+    std::mutex lock;
+    std::thread thread;
+    bool started = false;
+    // A thread still joinable at exit would end the process abnormally.
+    ~WarmUpThread() {
+        if (thread.joinable()) thread.join();
+    }
+};
+WarmUpThread warmUp;
+
 }  // namespace
 
 void PlaySoundSync(const String& fileName) {
@@ -82,4 +111,18 @@ void PlaySoundSync(const String& fileName) {
     gst_element_set_state(playbin, GST_STATE_NULL);
     gst_object_unref(bus);
     gst_object_unref(playbin);
+}
+
+void StartSoundWarmUp(const String& fileName) {
+    const std::lock_guard<std::mutex> hold(warmUp.lock);
+    if (warmUp.started) return;
+    warmUp.started = true;
+    const String path = Locate(CutName(fileName));
+    if (path.empty()) return;
+    warmUp.thread = std::thread(WarmUp, path);
+}
+
+void FinishSoundWarmUp() {
+    const std::lock_guard<std::mutex> hold(warmUp.lock);
+    if (warmUp.thread.joinable()) warmUp.thread.join();
 }

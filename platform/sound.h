@@ -18,3 +18,11 @@ inline constexpr std::size_t kSoundNameLimit = 100;
 // in it, or a file that is missing or not playable, returns at once in
 // silence. Never throws.
 void PlaySoundSync(const String& fileName);
+
+// Readies the media system on a thread of its own, so that the first sound
+// starts as soon as later ones do: loads the plug-ins that playing fileName
+// (looked up as above) needs and opens the sound output once. Returns at
+// once; does nothing when a warm-up has already been started.
+void StartSoundWarmUp(const String& fileName);
+// Waits until a started warm-up has ended.
+void FinishSoundWarmUp();

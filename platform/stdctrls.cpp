@@ -132,6 +132,12 @@ void TImage::Paint(QPainter& p) {
     p.drawPixmap(PictureLeft(), PictureTop(), picture_.Pixmap());
 }
 
+// A screen copy of a full page is half a megabyte; a reader who has leafed
+// through the whole book would otherwise keep one for every page seen.
+void TImage::VisibleChanged() {
+    if (!Visible()) picture_.ReleasePixmap();
+}
+
 // ------------------------------------------------------------------ TBevel
 
 void TBevel::SetShape(TBevelShape v) {

@@ -56,6 +56,9 @@ class TImage : public TGraphicControl {
 
     void Paint(QPainter& p) override;
 
+  protected:
+    void VisibleChanged() override;
+
   private:
     TPicture picture_;
     bool center_ = false;

@@ -84,6 +84,10 @@ void TForm5::PlayTitleSong() {
     PlaySoundSync(ListBox1->Items().at(static_cast<std::size_t>(ListBox1->ItemIndex())));
 }
 
+void TForm5::WarmUpTitleSong() {
+    StartSoundWarmUp(ListBox1->Items().at(static_cast<std::size_t>(ListBox1->ItemIndex())));
+}
+
 void TForm5::BitBtn1Click(TObject*) {
     Close();
 }

@@ -49,6 +49,9 @@ class TForm5 : public TForm {
     void n1Click(TObject* Sender);
     void n16Click(TObject* Sender);
 
+    // Readies the media system for the selected song in the background.
+    void WarmUpTitleSong();
+
   private:
     void PlayTitleSong();
 };

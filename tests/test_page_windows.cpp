@@ -20,14 +20,16 @@ std::vector<int> Slots(const BookState& b, std::string_view window) {
     return b.windows.at(std::string(window)).visibleSlots;
 }
 
-QImage Shot(TForm* f) { return f->Handle()->grab().toImage(); }
+QImage Shot(TForm* f) {
+    return f->Handle()->grab().toImage();
+}
 
 }  // namespace
 
 class TestPageWindows : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { CreateBook(); }
     void cleanup() { DestroyBook(); }
 
@@ -78,7 +80,8 @@ private slots:
         QCOMPARE(Form1->Panel1->Caption(), String("제  1  부             사 랑 의  기 술"));
         QCOMPARE(Form2->Panel1->Caption(), String("   제 2 부         절 망   학 습"));
         QCOMPARE(Form3->Panel1->Caption(), String("   제 3 부           멸망을  향한"));
-        QCOMPARE(Form4->Panel1->Caption(), String("     제 4 부              그리움을 넘으면..   "));
+        QCOMPARE(Form4->Panel1->Caption(),
+                 String("     제 4 부              그리움을 넘으면..   "));
         QCOMPARE(Form6->Panel1->Caption(),
                  String("       [꽂아두기]를 누르면 끝납니다               안 녕 히 가 십 시 "
                         "오 .......           "));
@@ -114,6 +117,28 @@ private slots:
         // The same page again changes nothing but the order.
         ShowPage(*w, *PictureSlot(*w, slot));
         QCOMPARE(Slots(CaptureBookState(), s.window), std::vector<int>{slot});
+    }
+
+    // Leafing through a whole part keeps a screen copy of the page on view
+    // only; the others are converted again when next shown.
+    void onlyThePageOnViewKeepsAScreenCopy() {
+        const auto& s = catalogue::kSections[0];
+        TForm* w = Window(s);
+        QImage first, previous;
+        for (const auto& p : s.pages) {
+            ShowPage(*w, *PictureSlot(*w, p.slot));
+            const QImage shot = Shot(w);
+            QVERIFY(shot != previous);
+            previous = shot;
+            if (first.isNull()) first = shot;
+        }
+        int kept = 0;
+        for (const auto& p : s.pages) kept += PictureSlot(*w, p.slot)->Picture().HasPixmap();
+        QCOMPARE(kept, 1);
+        QVERIFY(PictureSlot(*w, s.pages.back().slot)->Picture().HasPixmap());
+        // Back to the first page: drawn as before.
+        ShowPage(*w, *PictureSlot(*w, s.pages.front().slot));
+        QCOMPARE(Shot(w), first);
     }
 
     void showCoverShowsOnlyTheCoverSlots_data() {
@@ -154,7 +179,8 @@ private slots:
         auto hasRed = [&](int x0, int y0) {
             for (int y = y0; y < y0 + 31; ++y)
                 for (int x = x0; x < x0 + 32; ++x)
-                    if (QColor(shot.pixel(x, y)).red() > 200 && QColor(shot.pixel(x, y)).green() < 60)
+                    if (QColor(shot.pixel(x, y)).red() > 200 &&
+                        QColor(shot.pixel(x, y)).green() < 60)
                         return true;
             return false;
         };

@@ -92,6 +92,25 @@ class TestSound : public QObject {
         QVERIFY2(peak > 0.2, qPrintable(QString::number(peak)));
     }
 
+    // Readying the media system for the song must not play it, and the song
+    // is heard when it is asked for afterwards.
+    void warmUpIsSilent() {
+        QVERIFY(WriteFile("song.wav", ToneWav(0.5)));
+        SinkRecorder silent(dir_.filePath("warm-up.raw"));
+        QVERIFY(silent.WaitUntilListening());
+        StartSoundWarmUp("song.wav");
+        FinishSoundWarmUp();
+        QTest::qWait(200);
+        const double quiet = silent.Peak();
+        QVERIFY2(quiet < 0.01, qPrintable(QString::number(quiet)));
+
+        SinkRecorder heard(dir_.filePath("song.raw"));
+        QVERIFY(heard.WaitUntilListening());
+        PlaySoundSync("song.wav");
+        const double peak = heard.Peak();
+        QVERIFY2(peak > 0.2, qPrintable(QString::number(peak)));
+    }
+
     // Nothing that cannot be played may hold the book up or fail it.
     void returnsAtOnce_data() {
         QTest::addColumn<QString>("name");
