@@ -7,6 +7,7 @@
 #include "app/registry.h"
 #include "music/player_dialog.h"
 #include "platform/application.h"
+#include "platform/layout.h"
 #include "platform/sound.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
@@ -18,6 +19,11 @@
 #include "shell/splash.h"
 
 void CreateBookWindows(TApplication& app, const std::function<void(const char*)>& afterEach) {
+    // Decoding the pictures takes the second core while this one builds the
+    // windows.
+    PrefetchLayoutPictures({"Tsplashscreen", "TForm5", "TForm7", "TForm8", "TForm10", "TForm11",
+                            "TForm12", "TForm13", "TForm1", "TForm2", "TForm3", "TForm4", "TForm6",
+                            "TBtnRightDlg", "TForm14", "TFORM15", "Tform16"});
     // Not through CreateForm: the splash must never become the main window.
     splashscreen = new Tsplashscreen(&app);
     try {

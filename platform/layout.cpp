@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QString>
 #include <cctype>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <set>
 #include <span>
+#include <thread>
 
 #include "platform/buttons.h"
 #include "platform/dialogs.h"
@@ -316,11 +320,117 @@ std::vector<std::uint8_t> ReadFile(const QString& path, bool& ok) {
     return {data.begin(), data.end()};
 }
 
+bool BadPictureName(const String& name) {
+    return name.empty() || name.find('/') != String::npos || name.find('\\') != String::npos ||
+           name == "." || name == "..";
+}
+
+// Embedded pictures decoded ahead on a thread of their own, while the GUI
+// thread builds windows. Only successes are kept: a picture that fails is
+// read again by the loader, which reports it as it always does.
+class PicturePrefetch {
+  public:
+    ~PicturePrefetch() { Join(); }
+
+    void Start(std::vector<std::pair<String, String>> layouts) {
+        Join();
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            ready_.clear();
+            pending_.clear();
+            listed_ = false;
+        }
+        worker_ = std::thread([this, layouts = std::move(layouts)] { Run(layouts); });
+    }
+
+    // The decoded picture, waiting while it is still being decoded; false
+    // when it was not asked for, is taken already or failed.
+    bool Take(const String& name, TPicture::Kind kind, TPicture& out) {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (!worker_.joinable()) return false;
+        const Key key{name, kind};
+        changed_.wait(hold, [&] { return listed_ && !pending_.contains(key); });
+        const auto it = ready_.find(key);
+        if (it == ready_.end()) return false;
+        out = std::move(it->second);
+        ready_.erase(it);
+        return true;
+    }
+
+  private:
+    using Key = std::pair<String, TPicture::Kind>;
+
+    static void Collect(const LayoutNode& node, std::vector<Key>& out) {
+        for (const LayoutProperty& p : node.properties) {
+            if (p.value.kind != LayoutValue::Str || BadPictureName(p.value.text)) continue;
+            if (p.name == "Picture" || p.name == "Glyph" || p.name == "Glyph.Data")
+                out.push_back({p.value.text, TPicture::Kind::Palette256});
+            else if (p.name == "Icon")
+                out.push_back({p.value.text, TPicture::Kind::Icon16});
+        }
+        for (const LayoutNode& c : node.children) Collect(c, out);
+    }
+
+    void Run(const std::vector<std::pair<String, String>>& layouts) {
+        std::vector<Key> named;
+        for (const auto& [file, text] : layouts) {
+            try {
+                Collect(ParseLayout(text, file), named);
+            } catch (const ELayoutError&) {
+                // The loader reports it when it reads the layout.
+            }
+        }
+        std::vector<Key> order;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            for (const Key& key : named)
+                if (pending_.insert(key).second) order.push_back(key);
+            listed_ = true;
+        }
+        changed_.notify_all();
+        for (const Key& key : order) {
+            TPicture picture;
+            bool ok = false;
+            QFile f(":/pictures/" + QString::fromStdString(key.first));
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray data = f.readAll();
+                try {
+                    picture.LoadFromData({reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                          static_cast<std::size_t>(data.size())},
+                                         key.second, key.first);
+                    ok = true;
+                } catch (const Exception&) {
+                }
+            }
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                if (pending_.erase(key) && ok) ready_.emplace(key, std::move(picture));
+            }
+            changed_.notify_all();
+        }
+    }
+
+    void Join() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::thread worker_;
+    bool listed_ = false;
+    std::set<Key> pending_;
+    std::map<Key, TPicture> ready_;
+};
+
+PicturePrefetch& Prefetch() {
+    static PicturePrefetch prefetch;
+    return prefetch;
+}
+
 void LoadPicture(const Context& ctx, const LayoutProperty& p, TPicture& pic, TPicture::Kind kind) {
     const String name = Str(ctx, p);
-    if (name.empty() || name.find('/') != String::npos || name.find('\\') != String::npos ||
-        name == "." || name == "..")
-        Fail(ctx, p, "bad picture name '" + name + "'");
+    if (BadPictureName(name)) Fail(ctx, p, "bad picture name '" + name + "'");
+    if (ctx.pictureDir == ":/pictures" && Prefetch().Take(name, kind, pic)) return;
     bool ok = false;
     const auto data = ReadFile(QString::fromStdString(ctx.pictureDir + "/" + name), ok);
     if (!ok) Fail(ctx, p, "picture '" + name + "' not found");
@@ -717,6 +827,17 @@ void LoadFormLayout(TForm& form, const String& className) {
     if (!f.open(QIODevice::ReadOnly))
         throw ELayoutError(className + ".layout", 0, className, "layout not found");
     LoadFormFromText(form, f.readAll().toStdString(), className + ".layout");
+}
+
+void PrefetchLayoutPictures(const std::vector<String>& classNames) {
+    std::vector<std::pair<String, String>> layouts;
+    for (const String& className : classNames) {
+        if (Overrides().contains(className)) continue;
+        QFile f(":/layouts/" + QString::fromStdString(className) + ".layout");
+        if (f.open(QIODevice::ReadOnly))
+            layouts.emplace_back(className + ".layout", f.readAll().toStdString());
+    }
+    Prefetch().Start(std::move(layouts));
 }
 
 void SetLayoutOverride(const String& className, const String& text, const String& pictureDir) {

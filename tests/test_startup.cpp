@@ -6,6 +6,7 @@
 #include "app/registry.h"
 #include "app/startup.h"
 #include "platform/layout.h"
+#include "platform/stdctrls.h"
 #include "shell/main_window.h"
 #include "shell/splash.h"
 #include "support/book_state.h"
@@ -126,6 +127,26 @@ class TestStartup : public QObject {
 
     // The eighth window cannot be loaded: the splash still goes, the rest
     // is not created, and the main window never shows.
+    // Start-up decodes the pictures ahead on another thread; every picture
+    // comes out as the embedded file it names, decoded where it is needed.
+    void everyPictureIsTheFileItNames() {
+        CreateBook();
+        int pictures = 0;
+        for (const auto& [name, form] : RegistryEntries()) {
+            for (TComponent* c : form->Components()) {
+                auto* image = dynamic_cast<TImage*>(c);
+                if (!image || image->Picture().Empty()) continue;
+                const QString file =
+                    ":/pictures/" + QString::fromStdString(image->Picture().FileName());
+                QImage expected;
+                QVERIFY2(expected.load(file, "BMP"), qPrintable(file));
+                QCOMPARE(image->Picture().Image(), expected);
+                ++pictures;
+            }
+        }
+        QVERIFY2(pictures > 80, qPrintable(QString::number(pictures)));
+    }
+
     void aWindowThatCannotBeLoadedEndsStartUp() {
         SetLayoutOverride("TForm1",
                           "object Form1: TForm1\n  Caption = '.'\n  Colour = clRed\nend\n");
