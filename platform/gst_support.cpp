@@ -85,6 +85,26 @@ GstElement* NewPlaybin(const String& path, GstElement* videoSink, String& error)
     return playbin;
 }
 
+bool SoundGoesNowhere(GstElement* playbin) {
+    GstElement* sink = nullptr;
+    g_object_get(playbin, "audio-sink", &sink, nullptr);
+    if (!sink) return false;
+    bool nowhere = false;
+    if (GST_IS_BIN(sink)) {
+        GstIterator* it = gst_bin_iterate_recurse(GST_BIN(sink));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            GstElementFactory* f = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+            if (f && g_strcmp0(GST_OBJECT_NAME(f), "fakesink") == 0) nowhere = true;
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+    }
+    gst_object_unref(sink);
+    return nowhere;
+}
+
 String ErrorText(GstMessage* msg) {
     if (!msg || GST_MESSAGE_TYPE(msg) != GST_MESSAGE_ERROR) return {};
     GError* err = nullptr;

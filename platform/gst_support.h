@@ -18,6 +18,11 @@ void InitGStreamer();
 // error then holds the reason.
 GstElement* NewPlaybin(const String& path, GstElement* videoSink, String& error);
 
+// True when the playbin's sound goes nowhere: neither the sound server nor a
+// sound card could be opened, and the automatic choice fell back to a sink
+// that discards it. Meaningful once the pipeline has prerolled.
+bool SoundGoesNowhere(GstElement* playbin);
+
 // The text of an error message from a bus, or "" when msg is not an error.
 String ErrorText(GstMessage* msg);
 

@@ -60,6 +60,14 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
         Shutdown();
         throw EMCIDeviceError(error);
     }
+    // A sound with no way to be heard cannot be opened, as on a machine
+    // without a sound device; a video still shows its pictures.
+    gint audioStreams = 0;
+    g_object_get(pipeline_, "n-audio", &audioStreams, nullptr);
+    if (audioStreams > 0 && !hasVideo_ && SoundGoesNowhere(pipeline_)) {
+        Shutdown();
+        throw EMCIDeviceError("Could not open audio device for playback.");
+    }
     mode_ = mpStopped;
     poll_->start();
     Completed(notify);

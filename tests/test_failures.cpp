@@ -1,0 +1,379 @@
+// What can go wrong around the book and must not break it: a broken picture
+// at start-up, a bad title song, media files cut short, and a print server
+// that stops while a page is handed over.
+#include <cups/cups.h>
+#include <gst/gst.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include "app/registry.h"
+#include "app/startup.h"
+#include "platform/layout.h"
+#include "platform/media_engine.h"
+#include "platform/printer.h"
+#include "printing/print_commands.h"
+#include "reading/page_windows.h"
+#include "reading/palettes.h"
+#include "shell/dedication_window.h"
+#include "shell/main_window.h"
+#include "shell/splash.h"
+#include "support/book_state.h"
+#include "support/media_files.h"
+#include "support/print_service.h"
+#include "support/test_main.h"
+#include "support/ui.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A short video with sound, as the book's readers have them.
+bool MakeAvi(const QString& path) {
+    gst_init(nullptr, nullptr);
+    const QString description =
+        "videotestsrc num-buffers=50 ! video/x-raw,width=160,height=120,framerate=25/1 ! "
+        "videoconvert ! avenc_mpeg4 ! avimux name=mux ! filesink location=\"" +
+        path +
+        "\" audiotestsrc num-buffers=43 samplesperbuffer=1024 ! "
+        "audio/x-raw,format=S16LE,rate=22050,channels=1 ! mux.";
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), nullptr);
+    if (!pipeline) return false;
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* msg = gst_bus_timed_pop_filtered(
+        bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+    if (msg) gst_message_unref(msg);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+// A print server of this test alone, with one PDF queue as the default, that
+// the test can stop at any moment. The program talks to it until the end of
+// the scope.
+class StoppablePrintServer {
+  public:
+    StoppablePrintServer() : previous_(qgetenv("CUPS_SERVER")) {
+        if (!dir_.isValid() || !Run("bash", {"-c", "source \"$0\" && cups_write_config \"$1\"",
+                                             BOOK_CUPS_SCRIPT, dir_.path()}))
+            return;
+        cupsd_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cupsd_.start("/usr/sbin/cupsd", {"-f", "-c", dir_.filePath("conf/cupsd.conf"), "-s",
+                                         dir_.filePath("conf/cups-files.conf")});
+        if (!cupsd_.waitForStarted(5000)) return;
+        Use(dir_.filePath("cups.sock").toLocal8Bit());
+        QDeadlineTimer deadline(10000);
+        QByteArray out;
+        while (!deadline.hasExpired() && cupsd_.state() == QProcess::Running &&
+               !(Run("lpstat", {"-r"}, &out) && out.trimmed() == "scheduler is running"))
+            QThread::msleep(20);
+        ok_ = Run("lpadmin", {"-p", "Stoppable", "-E", "-v", "file://" + dir_.filePath("out.pdf"),
+                              "-P", "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"}) &&
+              Run("lpadmin", {"-d", "Stoppable"});
+    }
+    ~StoppablePrintServer() {
+        Stop();
+        Use(previous_);
+    }
+    bool Ok() const { return ok_; }
+    void Stop() {
+        if (cupsd_.state() == QProcess::NotRunning) return;
+        cupsd_.kill();
+        cupsd_.waitForFinished(5000);
+    }
+
+  private:
+    static bool Run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return false;
+        }
+        if (out) *out = p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    // libcups keeps the server it found per thread until told to look again.
+    static void Use(const QByteArray& socket) {
+        if (socket.isEmpty())
+            qunsetenv("CUPS_SERVER");
+        else
+            qputenv("CUPS_SERVER", socket);
+        cupsSetServer(nullptr);
+    }
+
+    QTemporaryDir dir_;
+    QProcess cupsd_;
+    QByteArray previous_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+class TestFailures : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString home_;
+
+    QString File(const QString& name) const { return dir_.filePath(name); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        home_ = QDir::currentPath();
+        // The title song is looked up in the current directory first.
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        QVERIFY(WriteFile(File("good.wav"), ToneWav(0.3)));
+        QVERIFY(MakeAvi(File("clip.avi")));
+    }
+    void cleanupTestCase() { QDir::setCurrent(home_); }
+    void cleanup() {
+        QFile::remove(File("rovtak.wav"));
+        ClearLayoutOverrides();
+        Application->OnShowException = nullptr;
+        SetPrinter(nullptr);
+        DestroyBook();
+    }
+
+    // An author's picture that cannot be read ends start-up with one message
+    // naming the layout, the line and the property; the splash goes and the
+    // main window never appears.
+    void brokenPictureAtStartUp_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QByteArray real = ReadAll(":/pictures/dedication.bmp");
+        QVERIFY(real.size() > 1000);
+        QTest::newRow("truncated") << real.left(real.size() / 2) << "picture data is truncated";
+        QTest::newRow("cut inside the header") << real.left(30) << "not a BMP file";
+        QTest::newRow("not a picture") << QByteArray(
+                                              "GIF89a and then some text, long enough "
+                                              "for a header but nothing like one.")
+                                       << "not a BMP file";
+        QTest::newRow("empty") << QByteArray() << "not a BMP file";
+    }
+    void brokenPictureAtStartUp() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir pictures;
+        for (const QString& name : QDir(":/pictures").entryList(QDir::Files))
+            QVERIFY(QFile::copy(":/pictures/" + name, pictures.filePath(name)));
+        QFile::remove(pictures.filePath("dedication.bmp"));
+        QVERIFY(WriteFile(pictures.filePath("dedication.bmp"), bytes));
+        const QString layout = QString::fromUtf8(ReadAll(":/layouts/TFORM15.layout"));
+        const int line = int(layout.left(layout.indexOf("'dedication.bmp'")).count('\n')) + 1;
+        SetLayoutOverride("TFORM15", layout.toStdString(), pictures.path().toStdString());
+
+        std::vector<String> boxes;
+        Application->OnShowException = [&](const String& m) { boxes.push_back(m); };
+        QList<QWidget*> shown;
+        struct ShowSpy : QObject {
+            QList<QWidget*>* shown;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Show && o->isWidgetType() &&
+                    static_cast<QWidget*>(o)->isWindow())
+                    shown->append(static_cast<QWidget*>(o));
+                return false;
+            }
+        } spy;
+        spy.shown = &shown;
+        qApp->installEventFilter(&spy);
+        const int status = RunBook(*Application);
+        qApp->removeEventFilter(&spy);
+
+        QVERIFY(status != 0);
+        QCOMPARE(boxes.size(), std::size_t(1));
+        const QRegularExpression expected(
+            QString(
+                "^TFORM15\\.layout:%1: FORM15(\\.\\w+)*\\.Picture: picture 'dedication\\.bmp': %2")
+                .arg(line)
+                .arg(QRegularExpression::escape(reason)));
+        QVERIFY2(expected.match(QString::fromStdString(boxes[0])).hasMatch(), boxes[0].c_str());
+        QVERIFY(!splashscreen);
+        QVERIFY(Form5 && !Form5->Visible());
+        QVERIFY(!shown.contains(Form5->Window()));
+        QVERIFY(!FORM15 && !form16);
+        for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
+    }
+
+    // The open-book command goes on whatever the title song is; a song that
+    // cannot be played costs no waiting.
+    void badTitleSong_data() {
+        QTest::addColumn<QByteArray>("song");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<double>("atMost");
+        QTest::newRow("missing") << QByteArray() << false << 0.5;
+        QTest::newRow("empty") << QByteArray() << true << 0.5;
+        QTest::newRow("text") << QByteArray("This is not a song.\n") << true << 1.0;
+        QTest::newRow("random bytes") << QByteArray(4096, '\x9c') << true << 1.0;
+        QTest::newRow("a wave header alone") << ToneWav(0, 2.0) << true << 1.5;
+        QTest::newRow("a wave cut short") << ToneWav(0.3, 3.0) << true << 2.0;
+    }
+    void badTitleSong() {
+        QFETCH(QByteArray, song);
+        QFETCH(bool, present);
+        QFETCH(double, atMost);
+        if (present) QVERIFY(WriteFile(File("rovtak.wav"), song));
+        CreateBook();
+        Form5->Show();
+        QVERIFY(Activate(Form5));
+        const double took = SecondsOf([] { Form5->BitBtn2->Click(); });
+        QVERIFY2(took < atMost, qPrintable(QString::number(took)));
+        QCOMPARE(CaptureBookState().Visible(),
+                 (std::vector<std::string>{"FORM15", "Form1", "Form5", "Form7", "Form8"}));
+        QCOMPARE(Form5->WindowState(), wsMaximized);
+    }
+
+    // With no sound server the song call still returns after the song and
+    // the command completes.
+    void noSoundServer() {
+        QVERIFY(WriteFile(File("rovtak.wav"), ToneWav(0.5)));
+        const QByteArray previous = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + File("no-server").toLocal8Bit());
+        CreateBook();
+        Form5->Show();
+        const double took = SecondsOf([] { Form5->BitBtn2->Click(); });
+        if (previous.isNull())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", previous);
+        QVERIFY2(took < 6.0, qPrintable(QString::number(took)));
+        QVERIFY(Form1->Visible() && FORM15->Visible());
+    }
+
+    // With no sound server the player cannot open a sound, says so, and
+    // still shows a video; once the server is back, the sound plays.
+    void playerWithoutASoundServer() {
+        REQUIRE_SOUND_SERVER();
+        QVERIFY(WriteFile(File("chords.mid"), ChordsMidi()));
+        const QByteArray previous = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + File("no-server").toLocal8Bit());
+        TMediaEngine engine(TVideoOutput::Discard);
+        QStringList refused;
+        for (const char* name : {"good.wav", "chords.mid"}) {
+            try {
+                engine.Open(File(name).toStdString());
+            } catch (const EMCIDeviceError& e) {
+                refused << QString::fromStdString(e.Message());
+            }
+            QVERIFY(!engine.IsOpen());
+        }
+        engine.Open(File("clip.avi").toStdString());
+        const bool videoOpens = engine.IsOpen();
+        engine.Close();
+        if (previous.isNull())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", previous);
+        QCOMPARE(refused, QStringList({"Could not open audio device for playback.",
+                                       "Could not open audio device for playback."}));
+        QVERIFY(videoOpens);
+
+        QList<TMPNotifyValues> reports;
+        engine.OnReport = [&](TMPNotifyValues v) { reports << v; };
+        engine.Open(File("good.wav").toStdString());
+        engine.Play(true);
+        QTRY_COMPARE_WITH_TIMEOUT(reports, QList<TMPNotifyValues>{nvSuccessful}, 5000);
+    }
+
+    // A media file that ends before its headers say it does: the device
+    // refuses to open it, or plays what there is and reports the end; either
+    // way the player plays the next file.
+    void mediaCutShort_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<double>("keep");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("wave cut inside its data") << "good.wav" << 0.5 << true;
+        QTest::newRow("MIDI cut inside its track") << "chords.mid" << 0.6 << false;
+        QTest::newRow("video cut in half") << "clip.avi" << 0.5 << true;
+        QTest::newRow("video cut after its headers") << "clip.avi" << 0.05 << true;
+    }
+    void mediaCutShort() {
+        REQUIRE_SOUND_SERVER();
+        QFETCH(QString, source);
+        QFETCH(double, keep);
+        QFETCH(bool, opens);
+        QVERIFY(WriteFile(File("chords.mid"), ChordsMidi()));
+        const QByteArray whole = ReadAll(File(source));
+        const QString cut = File("cut." + QFileInfo(source).suffix());
+        QVERIFY(WriteFile(cut, whole.left(qsizetype(whole.size() * keep))));
+
+        TMediaEngine engine(TVideoOutput::Discard);
+        QList<TMPNotifyValues> reports;
+        engine.OnReport = [&](TMPNotifyValues v) { reports << v; };
+        try {
+            engine.Open(cut.toStdString());
+            QVERIFY(opens);
+            engine.Play(true);
+            QTRY_COMPARE_WITH_TIMEOUT(reports, QList<TMPNotifyValues>{nvSuccessful}, 10000);
+            QCOMPARE(engine.Mode(), mpStopped);
+        } catch (const EMCIDeviceError& e) {
+            QVERIFY2(!opens, e.what());
+            QVERIFY(!e.Message().empty());
+            QVERIFY(!engine.IsOpen());
+        }
+        reports.clear();
+        engine.Open(File("good.wav").toStdString());
+        engine.Play(true);
+        QTRY_COMPARE_WITH_TIMEOUT(reports, QList<TMPNotifyValues>{nvSuccessful}, 5000);
+    }
+
+    // The print server goes away while a page is being handed to it: the
+    // command returns, the book is not left printing, and the next command
+    // prints on the server that is there.
+    void printServerStopsDuringAJob() {
+        if (!QFile::exists("/usr/sbin/cupsd")) {
+            if (qEnvironmentVariableIntValue("BOOK_REQUIRE_PRINTING")) QFAIL("no cupsd");
+            QSKIP("no cupsd");
+        }
+        CreateBook();
+        Form5->Show();
+        Form3->Show();
+        Form11->Show();
+        ClickOn(PaletteEntry(*Form11, 3), 10, 10);
+        String shown;
+        {
+            StoppablePrintServer server;
+            QVERIFY(server.Ok());
+            bool stopped = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!Printer()->Printing()) return;
+                poll.stop();
+                server.Stop();
+                stopped = true;
+            });
+            poll.start(0);
+            Application->OnShowException = [&](const String& m) { shown = m; };
+            const double took = SecondsOf([] { Application->Guard(PrintToFit); });
+            QVERIFY(stopped);
+            QVERIFY2(took < 30, qPrintable(QString::number(took)));
+            QVERIFY(!Printer()->Printing());
+        }
+        // The print system's support in Qt drops its answer to the hand-over,
+        // so the lost job goes unreported.
+        qInfo("reported: '%s'", shown.c_str());
+        QVERIFY(Form3->Visible() && Form5->Visible());
+        if (!PrintServiceAvailable()) return;
+        // A fresh printer of the run finds the test run's own server again.
+        SetPrinter(nullptr);
+        const int jobs = JobCount();
+        shown.clear();
+        Application->Guard(PrintToFit);
+        QCOMPARE(shown, String());
+        QVERIFY(WaitForIdleServer());
+        QCOMPARE(JobCount(), jobs + 1);
+    }
+};
+
+BOOK_TEST_MAIN(TestFailures)
+#include "test_failures.moc"
