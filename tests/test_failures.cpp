@@ -26,35 +26,13 @@
 #include "support/print_service.h"
 #include "support/test_main.h"
 #include "support/ui.h"
+#include "support/video_files.h"
 
 namespace {
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A short video with sound, as the book's readers have them.
-bool MakeAvi(const QString& path) {
-    gst_init(nullptr, nullptr);
-    const QString description =
-        "videotestsrc num-buffers=50 ! video/x-raw,width=160,height=120,framerate=25/1 ! "
-        "videoconvert ! avenc_mpeg4 ! avimux name=mux ! filesink location=\"" +
-        path +
-        "\" audiotestsrc num-buffers=43 samplesperbuffer=1024 ! "
-        "audio/x-raw,format=S16LE,rate=22050,channels=1 ! mux.";
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), nullptr);
-    if (!pipeline) return false;
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* msg = gst_bus_timed_pop_filtered(
-        bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
-    if (msg) gst_message_unref(msg);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return ok;
 }
 
 // A print server of this test alone, with one PDF queue as the default, that
@@ -134,7 +112,7 @@ class TestFailures : public QObject {
         // The title song is looked up in the current directory first.
         QVERIFY(QDir::setCurrent(dir_.path()));
         QVERIFY(WriteFile(File("good.wav"), ToneWav(0.3)));
-        QVERIFY(MakeAvi(File("clip.avi")));
+        QVERIFY(MakeAvi(File("clip.avi"), 50));
     }
     void cleanupTestCase() { QDir::setCurrent(home_); }
     void cleanup() {

@@ -10,6 +10,7 @@
 #include "platform/media_engine.h"
 #include "support/media_files.h"
 #include "support/test_main.h"
+#include "support/video_files.h"
 
 Q_DECLARE_METATYPE(TMPNotifyValues)
 Q_DECLARE_METATYPE(TMPModes)
@@ -17,41 +18,6 @@ Q_DECLARE_METATYPE(TMPModes)
 namespace {
 
 using Reports = QList<TMPNotifyValues>;
-
-// A video with sound, in the container the book's readers use: 25 pictures a
-// second, encoded so that only some are key frames.
-bool MakeAvi(const QString& path, int frames) {
-    gst_init(nullptr, nullptr);
-    const int audioBuffers = frames * 22050 / 25 / 1024;
-    const QString description =
-        QString(
-            "videotestsrc num-buffers=%1 ! video/x-raw,width=160,height=120,framerate=25/1 ! "
-            "videoconvert ! avenc_mpeg4 ! avimux name=mux ! filesink name=out "
-            "audiotestsrc num-buffers=%2 samplesperbuffer=1024 ! "
-            "audio/x-raw,format=S16LE,rate=22050,channels=1 ! mux.")
-            .arg(frames)
-            .arg(audioBuffers);
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
-    if (!pipeline) {
-        qWarning("%s", error->message);
-        g_clear_error(&error);
-        return false;
-    }
-    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
-    g_object_set(out, "location", path.toUtf8().constData(), nullptr);
-    gst_object_unref(out);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* msg = gst_bus_timed_pop_filtered(
-        bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
-    if (msg) gst_message_unref(msg);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return ok;
-}
 
 }  // namespace
 

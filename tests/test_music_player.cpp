@@ -22,6 +22,7 @@
 #include "support/media_files.h"
 #include "support/test_main.h"
 #include "support/ui.h"
+#include "support/video_files.h"
 
 Q_DECLARE_METATYPE(TMPNotifyValues)
 
@@ -36,39 +37,6 @@ const char* const kFilter =
 // The connection line for each outcome.
 const char* const kConnection[] = {" 연결이 되었습니다 ", "곡을 바꿉니다 ", "연결을 중지합니다 ",
                                    "연결되지 않았습니다 "};
-
-// A short video with sound, in the container the book's readers use.
-bool MakeVideo(const QString& path, int frames) {
-    gst_init(nullptr, nullptr);
-    const QString description =
-        QString(
-            "videotestsrc num-buffers=%1 ! video/x-raw,width=160,height=120,framerate=25/1 ! "
-            "videoconvert ! avenc_mpeg4 ! avimux name=mux ! filesink name=out "
-            "audiotestsrc num-buffers=%2 samplesperbuffer=1024 ! "
-            "audio/x-raw,format=S16LE,rate=22050,channels=1 ! mux.")
-            .arg(frames)
-            .arg(frames * 22050 / 25 / 1024);
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
-    if (!pipeline) {
-        qWarning("%s", error->message);
-        g_clear_error(&error);
-        return false;
-    }
-    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
-    g_object_set(out, "location", path.toUtf8().constData(), nullptr);
-    gst_object_unref(out);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* msg = gst_bus_timed_pop_filtered(
-        bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
-    if (msg) gst_message_unref(msg);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return ok;
-}
 
 QString Caption(const TControl* c) {
     return QString::fromStdString(c->Caption());
@@ -208,7 +176,7 @@ class TestMusicPlayer : public QObject {
         QVERIFY(WriteFile(File("short.wav"), ToneWav(0.4)));
         QVERIFY(WriteFile(File("long.wav"), ToneWav(4.0)));
         QVERIFY(WriteFile(File("chords.mid"), ChordsMidi()));
-        QVERIFY(MakeVideo(File("clip.avi"), 25));
+        QVERIFY(MakeAvi(File("clip.avi"), 25));
         QVERIFY(WriteFile(File("empty.wav"), ""));
         QVERIFY(WriteFile(File("text.wav"), "This is not a sound.\n"));
         QVERIFY(WriteFile(File("notes.txt"), "Notes for a reading, not music.\n"));
