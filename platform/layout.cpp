@@ -1,6 +1,8 @@
 #include "platform/layout.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <cctype>
 #include <condition_variable>
@@ -334,6 +336,7 @@ class PicturePrefetch {
 
     void Start(std::vector<std::pair<String, String>> layouts) {
         Join();
+        LoadImagePlugins();
         {
             const std::lock_guard<std::mutex> hold(lock_);
             ready_.clear();
@@ -359,6 +362,24 @@ class PicturePrefetch {
 
   private:
     using Key = std::pair<String, TPicture::Kind>;
+
+    // The first decode loads the toolkit's image plug-ins, which consult every
+    // plug-in even for a BMP. Done here, on the calling thread, so that the
+    // worker never loads a library while this thread loads fonts: the two
+    // deadlocked under AddressSanitizer.
+    static void LoadImagePlugins() {
+        static const bool loaded = [] {
+            QImage one(1, 1, QImage::Format_Indexed8);
+            one.setColorCount(1);
+            one.fill(0);
+            QByteArray bmp;
+            QBuffer out(&bmp);
+            out.open(QIODevice::WriteOnly);
+            one.save(&out, "BMP");
+            return QImage().loadFromData(bmp, "BMP");
+        }();
+        (void)loaded;
+    }
 
     static void Collect(const LayoutNode& node, std::vector<Key>& out) {
         for (const LayoutProperty& p : node.properties) {
