@@ -53,17 +53,16 @@ constexpr gint64 kStartLimit = 5 * kSecond;
 constexpr gint64 kEndMargin = 5 * kSecond;
 constexpr gint64 kUnknownLengthLimit = 5 * 60 * kSecond;
 
-// Prerolls the file into sinks that play nothing. The audio sink made by
-// NewPlaybin is probed (opened and closed) on the way, which loads the sound
-// output's plug-ins and makes the first connection to the sound server.
+// Prerolls the file up to the sound output without playing it: a paused
+// sink holds the first samples and sends nothing to the server. On the way
+// the plug-ins are loaded, the conversions set up and the sound server
+// connected, as the first real play would.
 void WarmUp(const String& path) {
     InitGStreamer();
     String error;
     GstElement* playbin =
         NewPlaybin(path, gst_element_factory_make("fakevideosink", nullptr), error);
     if (!playbin) return;
-    if (GstElement* silent = gst_element_factory_make("fakesink", nullptr))
-        g_object_set(playbin, "audio-sink", silent, nullptr);
     ChangeStateAndWait(playbin, GST_STATE_PAUSED, kStartLimit * GST_USECOND, error);
     gst_element_set_state(playbin, GST_STATE_NULL);
     gst_object_unref(playbin);

@@ -256,7 +256,11 @@ class TestSoak : public QObject {
         return;
 #endif
         QVERIFY2(after - before < 8 * 1024, qPrintable(QString::number(after - before)));
-        QVERIFY2(after - settled < 1024, qPrintable(QString::number(after - settled)));
+        // Over 9 000 steps the resident size wanders by a few megabytes either
+        // way (-1.3 and +2.3 MB in two runs of the same sequence); a leak of
+        // half a kilobyte a step would still show.
+        const long allowed = steps - settle > 5000 ? 4 * 1024 : 1024;
+        QVERIFY2(after - settled < allowed, qPrintable(QString::number(after - settled)));
     }
 };
 
