@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <cstdio>
 
 #include "app/registry.h"
@@ -58,29 +56,6 @@ void CreateBookWindows(TApplication& app, const std::function<void(const char*)>
     splashscreen = nullptr;
 }
 
-namespace {
-
-// Starts readying the title song once the main window has been painted, so
-// that the open-book command's song starts at once without delaying the
-// cover on the reader's screen.
-class WarmUpAfterFirstPaint : public QObject {
-  public:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint && !armed_) {
-            armed_ = true;
-            QTimer::singleShot(0, [] {
-                if (Form5) Form5->WarmUpTitleSong();
-            });
-        }
-        return false;
-    }
-
-  private:
-    bool armed_ = false;
-};
-
-}  // namespace
-
 int RunBook(TApplication& app) {
     app.Initialize();
     try {
@@ -89,10 +64,12 @@ int RunBook(TApplication& app) {
         app.ShowException(e.what());
         return 1;
     }
-    WarmUpAfterFirstPaint warmUp;
-    Form5->Handle()->installEventFilter(&warmUp);
+    // The title song is readied once the cover is on screen, not before, and
+    // its first play then starts as fast as later ones.
+    Form5->AfterFirstPaint([] {
+        if (Form5) Form5->WarmUpTitleSong();
+    });
     app.Run();
-    Form5->Handle()->removeEventFilter(&warmUp);
     FinishSoundWarmUp();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/form.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -481,6 +483,39 @@ void TForm::SetVisible(bool visible) {
 void TForm::BringToFront() {
     if (!visible_) return;
     window_->raise();
+}
+
+namespace {
+
+// Any widget of the window may be the first painted (a client area covered
+// by its panels gets no paint of its own): watches them all.
+class FirstPaintWatch : public QObject {
+  public:
+    FirstPaintWatch(QWidget* window, std::function<void()> then)
+        : QObject(window), window_(window), then_(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint && then_ && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_) {
+            qApp->removeEventFilter(this);
+            // After the paint has reached the screen.
+            QTimer::singleShot(0, std::move(then_));
+            then_ = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    std::function<void()> then_;
+};
+
+}  // namespace
+
+void TForm::AfterFirstPaint(std::function<void()> then) {
+    new FirstPaintWatch(Window(), std::move(then));
 }
 
 void TForm::Show() {

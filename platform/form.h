@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <variant>
 
@@ -68,6 +69,9 @@ class TForm : public TWinControl {
     void Update();  // paints now, without the event loop
     // The client area on one page of the current printer, sized by PrintScale.
     void Print();
+    // Runs `then` once from the event loop after the window has first been
+    // painted: for work that must not hold up what the reader sees first.
+    void AfterFirstPaint(std::function<void()> then);
     // Tells assistive technology what the window now shows (a page, say).
     void Announce(const String& text);
     String Announcement() const;

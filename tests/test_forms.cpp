@@ -146,6 +146,23 @@ class TestForms : public QObject {
         QVERIFY(m->Visible());
     }
 
+    // Deferred work runs once, and only after the window has been painted.
+    void afterFirstPaintRunsOnceAfterThePaint() {
+        TPlainForm* f = nullptr;
+        Application->CreateForm(f);
+        int runs = 0;
+        f->AfterFirstPaint([&] { ++runs; });
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);  // hidden: never painted
+        f->Show();
+        QTRY_COMPARE(runs, 1);
+        f->Handle()->repaint();
+        f->Hide();
+        f->Show();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
+    }
+
     void createFormFillsTheEntryBeforeTheCreationHandler() {
         seen.clear();
         EntryA = EntryB = nullptr;
