@@ -364,9 +364,8 @@ class PicturePrefetch {
     using Key = std::pair<String, TPicture::Kind>;
 
     // The first decode loads the toolkit's image plug-ins, which consult every
-    // plug-in even for a BMP. Done here, on the calling thread, so that the
-    // worker never loads a library while this thread loads fonts: the two
-    // deadlocked under AddressSanitizer.
+    // plug-in even for a BMP. Done here, on the calling thread, so that only
+    // one thread loads libraries during start-up.
     static void LoadImagePlugins() {
         static const bool loaded = [] {
             QImage one(1, 1, QImage::Format_Indexed8);
@@ -412,16 +411,11 @@ class PicturePrefetch {
         for (const Key& key : order) {
             TPicture picture;
             bool ok = false;
-            QFile f(":/pictures/" + QString::fromStdString(key.first));
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray data = f.readAll();
-                try {
-                    picture.LoadFromData({reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                          static_cast<std::size_t>(data.size())},
-                                         key.second, key.first);
-                    ok = true;
-                } catch (const Exception&) {
-                }
+            const auto data = ReadFile(":/pictures/" + QString::fromStdString(key.first), ok);
+            try {
+                if (ok) picture.LoadFromData(data, key.second, key.first);
+            } catch (const Exception&) {
+                ok = false;
             }
             {
                 const std::lock_guard<std::mutex> hold(lock_);

@@ -17,12 +17,6 @@
 
 namespace {
 
-TForm* Window(std::string_view entry) {
-    for (const auto& [name, f] : RegistryEntries())
-        if (name == entry) return f;
-    return nullptr;
-}
-
 // One line per window: its client area in the layer's model, and the
 // toolkit's top-level and client widgets, all in logical pixels.
 QStringList ClientSizes() {
@@ -95,7 +89,7 @@ class TestHiDpi : public QObject {
         QFETCH(int, section);
         QFETCH(int, slot);
         CreateBook();
-        TForm* w = Window(catalogue::kSections[std::size_t(section)].window);
+        TForm* w = Application->FindForm(String(catalogue::kSections[std::size_t(section)].window));
         QVERIFY(w);
         TImage* image = PictureSlot(*w, slot);
         ShowPage(*w, *image);

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "app/registry.h"
+#include "platform/application.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
 #include "support/book_state.h"
@@ -11,9 +12,7 @@
 namespace {
 
 TForm* Window(const catalogue::SectionInfo& s) {
-    for (const auto& [name, f] : RegistryEntries())
-        if (name == s.window) return f;
-    return nullptr;
+    return Application->FindForm(String(s.window));
 }
 
 std::vector<int> Slots(const BookState& b, std::string_view window) {
