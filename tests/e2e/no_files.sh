@@ -39,7 +39,11 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     -o "$work/trace/t" "$bin" >"$work/out.log" 2>&1 &
 tracer=$!
 for _ in $(seq 600); do
-    pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null | awk '{print $1}' || true)
+    # strace forks short-lived children of its own to probe the kernel
+    # first: the book is the child running the book.
+    for c in $(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null || true); do
+        if [ "$(readlink "/proc/$c/exe" 2>/dev/null || true)" = "$(readlink -f "$bin")" ]; then pid=$c; fi
+    done
     [ -n "$pid" ] && break
     sleep 0.05
 done
