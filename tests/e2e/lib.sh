@@ -1,8 +1,41 @@
 # Helpers for the end-to-end tests: the real program under X with a window
 # manager, driven with xdotool and checked with xwininfo. Sourced.
 set -euo pipefail
-: "${BOOK_TEST_DISPLAY:?scripts/test starts the X server}"
-export DISPLAY=$BOOK_TEST_DISPLAY
+
+# With BOOK_E2E_WM (openbox or metacity) the test gets an X server and that
+# window manager of its own: their frames differ, and the book must follow
+# either. Without it, the shared display that scripts/test starts.
+start_x() {
+    local wm=$1 dir fd
+    dir=$(mktemp -d /tmp/byeolmuri-x.XXXXXX)
+    exec {fd}>"$dir/display"
+    Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
+    local xpid=$!
+    exec {fd}>&-
+    for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(head -n1 "$dir/display")"
+    until xdpyinfo >/dev/null 2>&1; do sleep 0.02; done
+    case $wm in
+        openbox) openbox --sm-disable >"$dir/wm.log" 2>&1 & ;;
+        # No session bus here: metacity reads its defaults without one.
+        metacity) GSETTINGS_BACKEND=memory metacity --replace --no-composite >"$dir/wm.log" 2>&1 & ;;
+        *) echo "unknown window manager $wm" >&2; exit 2 ;;
+    esac
+    local wpid=$!
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.02; done
+    # Whatever trap the test sets, the server and its window manager go
+    # when the test's shell does.
+    ( while kill -0 $$ 2>/dev/null; do sleep 0.5; done
+      kill "$wpid" "$xpid" 2>/dev/null; rm -rf "$dir" ) >/dev/null 2>&1 &
+    BOOK_E2E_WM_NAME=$wm
+}
+if [ -n "${BOOK_E2E_WM:-}" ]; then
+    start_x "$BOOK_E2E_WM"
+else
+    : "${BOOK_TEST_DISPLAY:?scripts/test starts the X server}"
+    export DISPLAY=$BOOK_TEST_DISPLAY
+    BOOK_E2E_WM_NAME=openbox
+fi
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -34,17 +67,54 @@ wait_gone() {
     return 1
 }
 
-# "x y w h" of a client window's frame (its parent under the window manager).
-frame_of() {
-    local frame root
-    root=$(xwininfo -root | awk '/Window id/{print $4}')
-    # A window is framed a moment after it is mapped.
+# "left right top bottom" of the frame the window manager gives the window
+# (_NET_FRAME_EXTENTS), once it has said.
+extents_of() {
+    local e
     for _ in $(seq 100); do
-        frame=$(xwininfo -tree -id "$1" | awk '/Parent window id/{print $4}')
-        [ "$frame" != "$root" ] && break
+        e=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+        [ -n "$e" ] && { echo "$e"; return 0; }
         sleep 0.02
     done
-    xwininfo -id "$frame" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+    echo "0 0 0 0"
+}
+
+# "x y w h" of a client window's frame as the window manager reports it.
+frame_of() {
+    local l r t b x y w h
+    read -r l r t b < <(extents_of "$1")
+    read -r x y w h < <(client_of "$1")
+    echo $(( x - l )) $(( y - t )) $(( w + l + r )) $(( h + t + b ))
+}
+
+# The window manager's state atoms of a window, one a line (MAXIMIZED_VERT,
+# HIDDEN, ABOVE, ...), without the _NET_WM_STATE_ prefix.
+state_of() {
+    xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ' | tr , '\n' |
+        sed 's/^_NET_WM_STATE_//'
+}
+has_state() { state_of "$1" | grep -qx "$2"; }
+
+# Client windows bottom to top, as decimal ids.
+stacking() {
+    local w
+    for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# *//p' | tr -d ,); do
+        printf '%d\n' "$w"
+    done
+}
+# True when window $1 is above window $2 in the stacking order.
+above() {
+    local a b
+    a=$(stacking | grep -nx "$(printf '%d' "$1")" | cut -d: -f1)
+    b=$(stacking | grep -nx "$(printf '%d' "$2")" | cut -d: -f1)
+    [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
+}
+active_window() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p' | cut -d, -f1)"; }
+
+# Waits up to five seconds for a command to succeed.
+wait_for() {
+    for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done
+    "$@"
 }
 
 # "x y w h" of the client window itself, absolute.
