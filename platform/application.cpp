@@ -73,7 +73,9 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    QApplication::quit();
+    // Not quit(): that first asks every window to close, each of the book's
+    // windows hides instead and refuses, and the program would go on.
+    QCoreApplication::exit(0);
 }
 
 bool TApplication::HasDisplay() const {

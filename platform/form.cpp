@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <set>
 
 #include "platform/application.h"
 #include "platform/buttons.h"
@@ -20,6 +22,7 @@
 #include "platform/menus.h"
 #include "platform/peer.h"
 #include "platform/printer.h"
+#include "platform/x11_window.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ class FormWindow : public QWidget {
   protected:
     void moveEvent(QMoveEvent* e) override {
         QWidget::moveEvent(e);
-        form_->WindowGeometryChanged();
+        form_->WindowReported();
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
@@ -45,8 +48,7 @@ class FormWindow : public QWidget {
     }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
-        if (e->type() == QEvent::WindowStateChange && e->spontaneous())
-            form_->WindowStateChangedBySystem(windowState() & Qt::WindowMaximized);
+        if (e->type() == QEvent::WindowStateChange) form_->WindowReported();
     }
     void closeEvent(QCloseEvent* e) override {
         // The form decides; Qt must not hide it behind the model's back.
@@ -58,14 +60,43 @@ class FormWindow : public QWidget {
     TForm* form_;
 };
 
-// Margins last seen on a window of each border style, the best guess for a
-// window that has not been mapped yet. Before any, a typical frame: a caption
+// The frame of each border style on this desktop: asked of the window
+// manager once per style, before the first window of that style is placed.
+// Until it has answered (or where it cannot), a typical frame: a caption
 // bar, and a grip at the bottom of resizable windows.
-TMargins& LearnedMargins(TFormBorderStyle style) {
-    static TMargins seen[] = {{0, 0, 0, 0},  {1, 20, 1, 1}, {1, 20, 1, 5},
-                              {1, 20, 1, 1}, {1, 20, 1, 1}, {1, 20, 1, 5}};
+struct StyleFrame {
+    TMargins margins;
+    bool known = false;                // seen on a framed window
+    std::optional<TMargins> estimate;  // the window manager's, asked before
+};
+StyleFrame& FrameOfStyle(TFormBorderStyle style) {
+    static StyleFrame seen[] = {{{0, 0, 0, 0}, true, {}},   {{1, 20, 1, 1}, false, {}},
+                                {{1, 20, 1, 5}, false, {}}, {{1, 20, 1, 1}, false, {}},
+                                {{1, 20, 1, 1}, false, {}}, {{1, 20, 1, 5}, false, {}}};
     return seen[style];
 }
+// The maximised frame of each style, once seen.
+std::optional<TMargins>& MaximisedFrameOfStyle(TFormBorderStyle style) {
+    static std::optional<TMargins> seen[6];
+    return seen[style];
+}
+
+std::set<TForm*>& AllForms() {
+    static std::set<TForm*> forms;
+    return forms;
+}
+
+bool ToolStyle(TFormBorderStyle s) {
+    return s == bsToolWindow || s == bsSizeToolWin;
+}
+
+TMargins FromExtents(const x11::Extents& e) {
+    return {e.left, e.top, e.right, e.bottom};
+}
+
+// How long the window manager may take to carry out what the book asked
+// before the book takes what it did instead.
+constexpr int kPatienceMs = 1000;
 
 // The form's default (or cancel) button when it can be pressed: shown and
 // enabled, as is everything it lies on.
@@ -107,10 +138,16 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
     Handle()->setParent(window_);
     Handle()->show();
     margins_ = ExpectedMargins();
+    normalMargins_ = margins_;
+    AllForms().insert(this);
+    settle_ = new QTimer(window_);
+    settle_->setSingleShot(true);
+    QObject::connect(settle_, &QTimer::timeout, window_, [this] { Settle(); });
     ApplyWindowFlags();
 }
 
 TForm::~TForm() {
+    AllForms().erase(this);
     // The client widget goes with the window; the base class must not
     // delete it again.
     Handle()->setParent(nullptr);
@@ -148,6 +185,7 @@ void TForm::SetBorderStyle(TFormBorderStyle v) {
     if (v == borderStyle_) return;
     borderStyle_ = v;
     margins_ = ExpectedMargins();
+    normalMargins_ = margins_;
     ApplyWindowFlags();
 }
 
@@ -181,6 +219,8 @@ void TForm::ApplyWindowFlags() {
     if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
     const bool shown = window_->isVisible();
     window_->setWindowFlags(f);
+    // Before its first showing the window has no X window yet: done there.
+    if (window_->testAttribute(Qt::WA_WState_Created)) OfferOnlyWhatTheStyleHas();
     PushBounds();
     if (shown) window_->show();
 }
@@ -194,27 +234,90 @@ void TForm::SetCaption(const String& caption) {
 
 TMargins TForm::ExpectedMargins() const {
     if (borderStyle_ == bsNone) return {};
-    if (marginsLearned_) return margins_;
     // Headless platforms draw no frame of their own worth guessing; what
-    // they report is learned at the first showing.
+    // they report is read at the first showing.
     const QString platform = QGuiApplication::platformName();
     if (platform == "offscreen" || platform == "minimal") return {};
-    return LearnedMargins(borderStyle_);
+    return FrameOfStyle(borderStyle_).margins;
 }
 
-void TForm::LearnMargins() {
-    QWindow* w = window_->windowHandle();
-    if (!w || !window_->isVisible() || borderStyle_ == bsNone) return;
-    const QMargins m = w->frameMargins();
-    if (m.isNull() && QGuiApplication::platformName() == "xcb") return;  // not reparented yet
-    const TMargins learned{m.left(), m.top(), m.right(), m.bottom()};
-    if (windowState_ == wsNormal) LearnedMargins(borderStyle_) = learned;
-    marginsLearned_ = true;
-    if (learned == margins_) return;
-    margins_ = learned;
-    // The frame the book set stays; the client area takes what is left.
-    PushBounds();
+// A tool window has a caption with a close box and nothing else: the window
+// manager must not offer to minimise or maximise it either.
+void TForm::OfferOnlyWhatTheStyleHas() {
+    if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin)
+        x11::SetCloseBoxOnly(window_, borderStyle_ == bsSizeToolWin);
+}
+
+// Before the first window of a style is placed, the window manager's
+// estimate of its frame.
+void TForm::EstimateFrameOfStyle() {
+    StyleFrame& style = FrameOfStyle(borderStyle_);
+    if (style.known || style.estimate || borderStyle_ == bsNone || !Application->HasDisplay())
+        return;
+    OfferOnlyWhatTheStyleHas();
+    if (auto e = x11::RequestFrameExtents(window_, 200))
+        style.estimate = style.margins = FromExtents(*e);
+}
+
+// The first window of a style to show tells the frame of all of them: read
+// as soon as it is framed, so that the rest of the handler showing it (a
+// palette docked to its height, say) reads real frames. The estimate for
+// the other tool style is off by as much, since both are the same type of
+// window to the window manager.
+void TForm::LearnFrameOfStyle() {
+    StyleFrame& style = FrameOfStyle(borderStyle_);
+    if (style.known || borderStyle_ == bsNone || windowState_ != wsNormal) return;
+    const auto e = x11::WaitFrameExtents(window_, 300);
+    if (!e) return;
+    const TMargins real = FromExtents(*e);
+    if (ToolStyle(borderStyle_) && style.estimate) {
+        const TMargins off{real.Left - style.estimate->Left, real.Top - style.estimate->Top,
+                           real.Right - style.estimate->Right,
+                           real.Bottom - style.estimate->Bottom};
+        StyleFrame& other =
+            FrameOfStyle(borderStyle_ == bsToolWindow ? bsSizeToolWin : bsToolWindow);
+        if (!other.known && other.estimate)
+            other.margins = {other.estimate->Left + off.Left, other.estimate->Top + off.Top,
+                             other.estimate->Right + off.Right,
+                             other.estimate->Bottom + off.Bottom};
+    }
+    style.margins = real;
+    style.known = true;
+    for (TForm* f : AllForms()) f->AdoptFrameOfStyle();
+}
+
+// A window placed with a guessed frame: a width or height from its layout
+// keeps its client area, one the book set keeps the frame; a window centred at
+// this showing is centred again.
+void TForm::AdoptFrameOfStyle() {
+    const StyleFrame& style = FrameOfStyle(borderStyle_);
+    if (borderStyle_ == bsNone || !Application->HasDisplay() || windowState_ != wsNormal ||
+        style.margins == margins_ || (visible_ && !style.known))
+        return;
+    // A shown window's frame is the window manager's: only a first guess is
+    // corrected.
+    if (visible_ && marginsSeen_) return;
+    const int cw = ClientWidth(), ch = ClientHeight();
+    margins_ = normalMargins_ = style.margins;
+    if (!widthByBook_) width_ = cw + margins_.Left + margins_.Right;
+    if (!heightByBook_) height_ = ch + margins_.Top + margins_.Bottom + MenuHeight();
+    if (centredAtShowing_) {
+        left_ = std::max(0, (Screen->Width() - width_) / 2);
+        top_ = std::max(0, (Screen->Height() - height_) / 2);
+    }
+    if (visible_) PushBounds();
     Realign();
+}
+
+TMargins TForm::ReportedMargins() const {
+    if (borderStyle_ == bsNone) return {};
+    if (Application->HasDisplay()) {
+        if (auto e = x11::FrameExtents(window_)) return FromExtents(*e);
+        if (QGuiApplication::platformName() == "xcb") return margins_;  // not framed yet
+    }
+    const QMargins m =
+        window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+    return {m.left(), m.top(), m.right(), m.bottom()};
 }
 
 int TForm::ClientWidth() const {
@@ -288,6 +391,10 @@ bool TForm::WindowKeyPress(QKeyEvent* e) {
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
+    if (loaded_) {
+        widthByBook_ = widthByBook_ || width != width_;
+        heightByBook_ = heightByBook_ || height != height_;
+    }
     TControl::SetBounds(left, top, width, height);
 }
 
@@ -310,61 +417,103 @@ void TForm::PushBounds() {
     pushing_ = false;
 }
 
-void TForm::WindowGeometryChanged() {
-    if (pushing_) return;
-    LearnMargins();
-    if (windowState_ == wsMaximized) return;  // the model holds the work area
-    const QRect g = window_->geometry();
-    // The window holds the menu bar and the client area.
-    const int l = g.x() - margins_.Left, t = g.y() - margins_.Top;
-    const int w = g.width() + margins_.Left + margins_.Right;
-    const int h = g.height() + margins_.Top + margins_.Bottom;
-    if (TRect{l, t, l + w, t + h} == BoundsRect()) return;
-    const bool resized = w != width_ || h != height_;
-    left_ = l;
-    top_ = t;
-    width_ = w;
-    height_ = h;
-    if (resized) Realign();
-}
-
 void TForm::WidgetResized(int, int) {}
 
 void TForm::WindowResized() {
+    // The client area follows the window at once, whoever resized it.
     PlaceClient();
-    if (pushing_) return;
-    if (windowState_ == wsMaximized) {
-        LearnMargins();
-        Realign();
-        return;
+    WindowReported();
+}
+
+void TForm::WindowReported() {
+    if (pushing_ || !visible_) return;
+    // Reports come in bursts (a drag, a maximise in steps): the frame is
+    // read once they have settled.
+    settle_->start(20);
+}
+
+// Takes the frame and state the window manager reports, unless it is still
+// carrying out what the book asked.
+void TForm::Settle() {
+    if (!visible_ || !window_->isVisible()) return;
+    TWindowState real = wsNormal;
+    bool minimised = false;
+    if (const auto wm = x11::State(window_)) {
+        real = wm->maximised ? wsMaximized : wsNormal;
+        minimised = wm->minimised;
+    } else {
+        const Qt::WindowStates s = window_->windowState();
+        real = s & Qt::WindowMaximized ? wsMaximized : wsNormal;
+        minimised = s & Qt::WindowMinimized;
     }
-    WindowGeometryChanged();
+    if (minimised) return;  // off the screen: the last frame stands
+    const TMargins m = ReportedMargins();
+    const QRect g = window_->geometry();
+    const TRect frame{g.x() - m.Left, g.y() - m.Top, g.x() + g.width() + m.Right,
+                      g.y() + g.height() + m.Bottom};
+    if (request_) {
+        const bool done =
+            real == request_->state && (!request_->frame || *request_->frame == frame);
+        if (!done) {
+            const qint64 age = requestAge_.elapsed();
+            if (age < kPatienceMs) {
+                settle_->start(int(kPatienceMs - age));
+                return;
+            }
+            // A window manager that restores its own idea of the normal
+            // frame is told the book's once more.
+            if (real == request_->state && request_->frame && request_->retries-- > 0) {
+                const int retries = request_->retries;
+                retrying_ = true;
+                PushBounds();
+                retrying_ = false;
+                request_->retries = retries;
+                requestAge_.restart();
+                settle_->start(kPatienceMs);
+                return;
+            }
+        }
+        request_.reset();
+    }
+    if (real == wsMaximized && windowState_ != wsMaximized) {
+        // Maximised by the reader: restoring from the book goes back here.
+        normalFrame_ = BoundsRect();
+    }
+    windowState_ = real;
+    if (real == wsNormal) {
+        normalMargins_ = m;
+        marginsSeen_ = true;
+    } else
+        MaximisedFrameOfStyle(borderStyle_) = m;
+    margins_ = m;
+    const bool resized = frame.Width() != width_ || frame.Height() != height_;
+    left_ = frame.Left;
+    top_ = frame.Top;
+    width_ = frame.Width();
+    height_ = frame.Height();
+    PlaceClient();
+    if (resized) Realign();
+}
+
+void TForm::Expect(TWindowState state, std::optional<TRect> frame, int retries) {
+    if (!visible_ || !Application->HasDisplay()) return;
+    request_ = Request{state, frame, retries};
+    requestAge_.restart();
+    settle_->start(kPatienceMs);
 }
 
 int TForm::MenuHeight() const {
     return menuBar_ ? menuHeight_ : 0;
 }
 
-// The client widget under the menu bar fills the rest of the window.
+// The client widget under the menu bar fills the rest of the window, as
+// large as the window really is.
 void TForm::PlaceClient() {
     const int menu = MenuHeight();
-    const QSize size = windowState_ == wsMaximized && window_->isVisible()
-                           ? QSize(window_->width(), window_->height() - menu)
-                           : QSize(ClientWidth(), ClientHeight());
+    const QSize size = window_->isVisible() ? QSize(window_->width(), window_->height() - menu)
+                                            : QSize(ClientWidth(), ClientHeight());
     if (menuBar_) menuBar_->setGeometry(0, 0, size.width(), menu);
     Handle()->setGeometry(0, menu, size.width(), size.height());
-}
-
-void TForm::WindowStateChangedBySystem(bool maximized) {
-    const TWindowState s = maximized ? wsMaximized : wsNormal;
-    if (s == windowState_) return;
-    if (s == wsMaximized) {
-        normalFrame_ = BoundsRect();
-        windowState_ = wsMaximized;
-    } else {
-        windowState_ = wsNormal;
-        WindowGeometryChanged();
-    }
 }
 
 void TForm::SetWindowState(TWindowState v) {
@@ -373,17 +522,28 @@ void TForm::SetWindowState(TWindowState v) {
     QWidget* w = window_;
     if (v == wsMaximized) {
         normalFrame_ = BoundsRect();
+        normalMargins_ = margins_;
         windowState_ = wsMaximized;
+        // Read back at once: the work area in the maximised frame last seen
+        // (or the normal one's caption without its borders); the window
+        // manager's own report replaces it when it comes.
+        margins_ = MaximisedFrameOfStyle(borderStyle_)
+                       .value_or(borderStyle_ == bsNone ? TMargins{}
+                                                        : TMargins{0, normalMargins_.Top, 0, 0});
         const QRect area = Screen->WorkAreaRect();
         TControl::SetBounds(area.x(), area.y(), area.width(), area.height());
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        Expect(wsMaximized, std::nullopt, 0);
     } else {
         windowState_ = wsNormal;
+        margins_ = normalMargins_;
         w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
         const TRect r = normalFrame_;
         TControl::SetBounds(r.Left, r.Top, r.Width(), r.Height());
         PushBounds();
+        Expect(wsNormal, r, 1);
     }
+    PlaceClient();
     Realign();
 }
 
@@ -405,6 +565,8 @@ void TForm::SetDesignResolution(int pixelsPerInch, int textHeight) {
 }
 
 void TForm::Loaded() {
+    EstimateFrameOfStyle();
+    margins_ = normalMargins_ = ExpectedMargins();
     const TMargins design = DesignFrame(borderStyle_);
     int cw = designClientW_ >= 0  ? designClientW_
              : designOuterW_ >= 0 ? designOuterW_ - design.Left - design.Right
@@ -419,6 +581,7 @@ void TForm::Loaded() {
     PushBounds();
     Realign();
     ApplyTabOrder();
+    loaded_ = true;
 }
 
 // Depth first: each windowed child in its tab order, a container's children
@@ -463,19 +626,27 @@ void TForm::CentreOnScreen() {
 void TForm::SetVisible(bool visible) {
     if (visible == visible_) return;
     if (visible) {
+        AdoptFrameOfStyle();
         // Centring is armed for one showing only.
-        if (position_ == poScreenCenter) {
+        centredAtShowing_ = position_ == poScreenCenter;
+        if (centredAtShowing_) {
             CentreOnScreen();
             position_ = poDesigned;
         }
         visible_ = true;
         PushBounds();
+        OfferOnlyWhatTheStyleHas();
         if (windowState_ == wsMaximized)
             window_->showMaximized();
         else
             window_->show();
+        LearnFrameOfStyle();
+        marginsSeen_ = FrameOfStyle(borderStyle_).known;
+        Expect(windowState_, windowState_ == wsNormal ? std::optional(BoundsRect()) : std::nullopt,
+               0);
     } else {
         visible_ = false;
+        centredAtShowing_ = false;
         window_->hide();
     }
 }
@@ -521,6 +692,14 @@ void TForm::AfterFirstPaint(std::function<void()> then) {
 void TForm::Show() {
     const bool appearing = !visible_;
     SetVisible(true);
+    // Minimised by the reader through the window manager: shown means on
+    // the screen again.
+    const auto wm = x11::State(window_);
+    if ((wm && wm->minimised) || window_->windowState() & Qt::WindowMinimized) {
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+        window_->show();
+        window_->activateWindow();
+    }
     BringToFront();
     // A window that appears takes the keyboard; one already open only comes
     // forward, so the reader's window (a palette being paged with the arrow

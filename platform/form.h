@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <functional>
 #include <map>
+#include <optional>
 #include <variant>
 
 #include "platform/control.h"
 
 class QKeyEvent;
 class QMenuBar;
+class QTimer;
 class TMainMenu;
 
 // The media player's buttons (platform/mediaplayer.h) and its click event.
@@ -162,8 +165,7 @@ class TForm : public TWinControl {
     void Loaded();
 
     // Called by the window.
-    void WindowGeometryChanged();
-    void WindowStateChangedBySystem(bool maximized);
+    void WindowReported();
     void WindowCloseRequested();
     void WindowResized();
     bool WindowKeyPress(QKeyEvent* e);
@@ -180,7 +182,13 @@ class TForm : public TWinControl {
     void ApplyTabOrder();
     void CentreOnScreen();
     TMargins ExpectedMargins() const;
-    void LearnMargins();
+    TMargins ReportedMargins() const;
+    void EstimateFrameOfStyle();
+    void LearnFrameOfStyle();
+    void AdoptFrameOfStyle();
+    void OfferOnlyWhatTheStyleHas();
+    void Settle();
+    void Expect(TWindowState state, std::optional<TRect> frame, int retries);
     int MenuHeight() const;
     void PlaceClient();
 
@@ -198,9 +206,24 @@ class TForm : public TWinControl {
     int textHeight_ = 13;
     int designLeft_ = 0, designTop_ = 0;
     int designOuterW_ = -1, designOuterH_ = -1, designClientW_ = -1, designClientH_ = -1;
-    TMargins margins_;
-    bool marginsLearned_ = false;
+    TMargins margins_;        // the frame around the client now
+    TMargins normalMargins_;  // ... and in the normal state
     TRect normalFrame_;
+    // What the book last asked of the window manager, until it is done.
+    struct Request {
+        TWindowState state;
+        std::optional<TRect> frame;
+        int retries;
+    };
+    std::optional<Request> request_;
+    QElapsedTimer requestAge_;
+    QTimer* settle_ = nullptr;
+    bool retrying_ = false;
+    bool loaded_ = false;
+    bool widthByBook_ = false;  // set since the layout was loaded
+    bool heightByBook_ = false;
+    bool marginsSeen_ = false;       // the window manager framed it with margins_
+    bool centredAtShowing_ = false;  // centred when it last appeared
     bool pushing_ = false;
     struct FieldSlot {
         std::function<bool(TComponent*)> assign;

@@ -37,7 +37,11 @@ else
     BOOK_E2E_WM_NAME=openbox
 fi
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${BOOK_E2E_SHOTS:-}" ] && import -window root "$BOOK_E2E_SHOTS/fail-$(basename "$0" .sh)-${BOOK_E2E_WM_NAME:-x}.png" 2>/dev/null
+    exit 1
+}
 
 # The visible window of the program with exactly this name (xdotool's own
 # name search takes a regex, which misbehaves with Korean names).
@@ -128,4 +132,70 @@ near() { [ $(( $1 - $2 )) -le "$3" ] && [ $(( $2 - $1 )) -le "$3" ]; }
 pixel() {
     import -window root -crop 1x1+"$1"+"$2" -depth 8 txt:- 2>/dev/null |
         awk 'NR==2{gsub(/[()]/," ",$2); split($2,c,","); print int(c[1]), int(c[2]), int(c[3])}'
+}
+
+# Starts the book in a fresh folder with a short title song of its own and
+# waits for the main window: sets pid, main, work, sw and sh. The caller's
+# EXIT trap should call stop_book.
+MAIN_CAPTION="  별무리 정원 - 버슬 시집"
+start_book() {
+    local bin=$1
+    work=$(mktemp -d)
+    (cd "$work" && sox -n -r 22050 -c 1 -b 16 rovtak.wav synth "${BOOK_E2E_SONG:-0.2}" sine 440 vol 0.5 2>/dev/null) ||
+        fail "no sox"
+    (cd "$work" && exec "$bin" >"$work/out.log" 2>&1) &
+    pid=$!
+    main=$(find_window "$pid" "$MAIN_CAPTION") || fail "main window never mapped"
+    read -r sw sh < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+    # The splash can carry the book's name for a moment: wait until it is gone.
+    wait_for only_window_shown "$pid"
+    main=$(find_window "$pid" "$MAIN_CAPTION")
+}
+stop_book() {
+    xdotool keyup ctrl shift alt 2>/dev/null || true
+    [ -n "${pid:-}" ] && { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+    [ -n "${work:-}" ] && rm -rf "$work"
+}
+
+only_window_shown() { [ "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l)" -eq 1 ]; }
+pointer_on() { [ "$(xdotool getmouselocation --shell | sed -n 's/WINDOW=//p')" = "$(printf '%d' "$1")" ]; }
+is_active() { [ "$(active_window)" = "$(printf '%d' "$1")" ]; }
+
+# Presses keys in a window of the book, as the reader does: the window is
+# activated, then the keys go through the X server's input (keys sent to a
+# window that is not active are synthetic, and may be dropped). They are let
+# go again: the focus can move while they are down, and the X server would
+# repeat them.
+keys() {
+    local win=$1; shift
+    xdotool windowactivate --sync "$win" 2>/dev/null || true
+    wait_for is_active "$win" || fail "$(name_of "$win") cannot be activated"
+    xdotool key "$@"
+    xdotool keyup ctrl shift alt 2>/dev/null || true
+}
+
+# Waits until the window manager has maximised (or, with "not", restored) a window.
+is_maximised() { has_state "$1" MAXIMIZED_VERT && has_state "$1" MAXIMIZED_HORZ; }
+
+# Waits until the program has ended; fails the test otherwise.
+wait_exit() {
+    for _ in $(seq "${2:-60}"); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done
+    return 1
+}
+
+# "r g b" of screen pixel x y is exactly the given colour.
+pixel_is() {
+    local r g b
+    read -r r g b < <(pixel "$1" "$2")
+    [ "$r $g $b" = "$3" ]
+}
+
+# " 펼쳐보기", the upper button on the cover's right (346..509, 37..181 of the
+# client at 96 dpi, under the menu bar), once the curtains that cover it at
+# start-up have dropped at the first one-second tick.
+open_book() {
+    local x y w h
+    sleep 1.3
+    read -r x y w h < <(client_of "$main")
+    xdotool mousemove --sync $(( x + 427 )) $(( y + h - 375 + 100 )) click 1
 }
