@@ -54,6 +54,7 @@ bool Opens(GstElement* sink) {
 // not used: it probes further outputs that print their failures on stderr.
 // With neither a server nor a card the sound goes to a sink that discards it
 // in real time, so a video's pictures keep their pace.
+// Returns a reference of our own (not floating).
 GstElement* NewAudioSink() {
     for (const char* name : {"alsasink", "pulsesink"}) {
         GstElement* sink = gst_element_factory_make(name, nullptr);
@@ -63,7 +64,10 @@ GstElement* NewAudioSink() {
         gst_object_unref(sink);
     }
     GstElement* nowhere = gst_element_factory_make("fakesink", kNowhere);
-    if (nowhere) g_object_set(nowhere, "sync", TRUE, nullptr);
+    if (nowhere) {
+        gst_object_ref_sink(nowhere);
+        g_object_set(nowhere, "sync", TRUE, nullptr);
+    }
     return nowhere;
 }
 
@@ -95,7 +99,7 @@ GstElement* NewPlaybin(const String& path, GstElement* videoSink, String& error)
     g_free(uri);
     if (GstElement* audio = NewAudioSink()) {
         g_object_set(playbin, "audio-sink", audio, nullptr);
-        if (!g_object_is_floating(audio)) gst_object_unref(audio);
+        gst_object_unref(audio);
     }
     if (videoSink) g_object_set(playbin, "video-sink", videoSink, nullptr);
     g_signal_connect(playbin, "element-setup", G_CALLBACK(SetUpElement), nullptr);
