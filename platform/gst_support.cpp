@@ -7,6 +7,9 @@
 
 namespace {
 
+// The name of the sink that stands in for a missing sound output.
+const char* const kNowhere = "no-sound-output";
+
 // Searched like the synthesiser's own default, so the book still finds a
 // General MIDI soundfont when a desktop session leaves /usr/share out of
 // XDG_DATA_DIRS; without one the error would only say a plug-in is missing.
@@ -38,19 +41,34 @@ void SetUpElement(GstElement*, GstElement* element, gpointer) {
     if (!soundFont.empty()) g_object_set(element, "soundfont", soundFont.c_str(), nullptr);
 }
 
+// True when the sink can open its device now; left closed again.
+bool Opens(GstElement* sink) {
+    const bool opens = gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+    gst_element_set_state(sink, GST_STATE_NULL);
+    return opens;
+}
+
 // alsasink reaches the sound server through ALSA's pulse plugin and, unlike
-// the server's own sink, never froze after seeks; it is tried for real so a
-// machine without a server or card still plays (silently) through the
-// automatic choice.
+// the server's own sink, never froze after seeks; the server's sink is the
+// second choice, for a machine without that plugin. The automatic choice is
+// not used: it probes further outputs that print their failures on stderr.
+// With neither a server nor a card the sound goes to a sink that discards it
+// in real time, so a video's pictures keep their pace.
+// Returns a reference of our own (not floating).
 GstElement* NewAudioSink() {
-    if (GstElement* alsa = gst_element_factory_make("alsasink", nullptr)) {
-        gst_object_ref_sink(alsa);
-        const bool opens = gst_element_set_state(alsa, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-        gst_element_set_state(alsa, GST_STATE_NULL);
-        if (opens) return alsa;
-        gst_object_unref(alsa);
+    for (const char* name : {"alsasink", "pulsesink"}) {
+        GstElement* sink = gst_element_factory_make(name, nullptr);
+        if (!sink) continue;
+        gst_object_ref_sink(sink);
+        if (Opens(sink)) return sink;
+        gst_object_unref(sink);
     }
-    return gst_element_factory_make("autoaudiosink", nullptr);
+    GstElement* nowhere = gst_element_factory_make("fakesink", kNowhere);
+    if (nowhere) {
+        gst_object_ref_sink(nowhere);
+        g_object_set(nowhere, "sync", TRUE, nullptr);
+    }
+    return nowhere;
 }
 
 }  // namespace
@@ -79,7 +97,10 @@ GstElement* NewPlaybin(const String& path, GstElement* videoSink, String& error)
     gst_object_ref_sink(playbin);
     g_object_set(playbin, "uri", uri, nullptr);
     g_free(uri);
-    if (GstElement* audio = NewAudioSink()) g_object_set(playbin, "audio-sink", audio, nullptr);
+    if (GstElement* audio = NewAudioSink()) {
+        g_object_set(playbin, "audio-sink", audio, nullptr);
+        gst_object_unref(audio);
+    }
     if (videoSink) g_object_set(playbin, "video-sink", videoSink, nullptr);
     g_signal_connect(playbin, "element-setup", G_CALLBACK(SetUpElement), nullptr);
     return playbin;
@@ -89,18 +110,7 @@ bool SoundGoesNowhere(GstElement* playbin) {
     GstElement* sink = nullptr;
     g_object_get(playbin, "audio-sink", &sink, nullptr);
     if (!sink) return false;
-    bool nowhere = false;
-    if (GST_IS_BIN(sink)) {
-        GstIterator* it = gst_bin_iterate_recurse(GST_BIN(sink));
-        GValue item = G_VALUE_INIT;
-        while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-            GstElementFactory* f = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
-            if (f && g_strcmp0(GST_OBJECT_NAME(f), "fakesink") == 0) nowhere = true;
-            g_value_reset(&item);
-        }
-        g_value_unset(&item);
-        gst_iterator_free(it);
-    }
+    const bool nowhere = g_strcmp0(GST_OBJECT_NAME(sink), kNowhere) == 0;
     gst_object_unref(sink);
     return nowhere;
 }

@@ -11,16 +11,15 @@
 // which makes this take milliseconds instead of most of a second.
 void InitGStreamer();
 
-// A playbin for one file, its audio going to the sound server through ALSA.
-// videoSink (a floating reference, or nullptr for the media system's own
-// window) receives any picture. Returns a new, non-floating reference, or
-// nullptr when the URI cannot be made;
-// error then holds the reason.
+// A playbin for one file, its sound going to the sound server or card
+// (through ALSA first) and, when neither can be opened, to a sink that
+// discards it in real time. videoSink (a floating reference, or nullptr for
+// none chosen) receives any picture. Returns a new, non-floating reference,
+// or nullptr when the URI cannot be made; error then holds the reason.
 GstElement* NewPlaybin(const String& path, GstElement* videoSink, String& error);
 
 // True when the playbin's sound goes nowhere: neither the sound server nor a
-// sound card could be opened, and the automatic choice fell back to a sink
-// that discards it. Meaningful once the pipeline has prerolled.
+// sound card could be opened when it was made.
 bool SoundGoesNowhere(GstElement* playbin);
 
 // The text of an error message from a bus, or "" when msg is not an error.

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "platform/gst_support.h"
 
@@ -17,12 +18,49 @@ constexpr GstClockTime kSeekLimit = 2 * GST_SECOND;
 // only run while Qt happens to use the GLib event loop.
 constexpr int kPollMs = 20;
 
+const char* const kNoSoundOutput =
+    "There is no sound output: neither a sound server nor a sound card can be opened.";
+const char* const kNoVideoOutput = "There is no video output that can be opened.";
+
 bool DisplayPresent() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QString platform = QGuiApplication::platformName();
         if (platform == "offscreen" || platform == "minimal") return false;
     }
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+bool OnWayland() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::platformName().startsWith("wayland");
+    return !qEnvironmentVariableIsSet("DISPLAY");
+}
+
+// The outputs that draw a video in a window of their own on the window
+// system the book runs on, best first. The media system's automatic choice
+// is never used: on X11 it can land on the DirectFB output, which takes the
+// whole process down when it cannot find a frame buffer.
+std::vector<const char*> VideoOutputs() {
+    if (OnWayland()) return {"waylandsink", "glimagesink"};
+    // Xv scales in the server, where the X server has an adaptor for it.
+    return {"xvimagesink", "ximagesink", "glimagesink"};
+}
+
+// Tries to open the sink's window system now; on failure `error` gets the
+// media system's text, when it gave one.
+bool OpensVideo(GstElement* sink, String& error) {
+    GstBus* bus = gst_bus_new();
+    gst_element_set_bus(sink, bus);
+    const bool opens = gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+    gst_element_set_state(sink, GST_STATE_NULL);
+    if (!opens)
+        if (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+            error = ErrorText(msg);
+            gst_message_unref(msg);
+        }
+    gst_element_set_bus(sink, nullptr);
+    gst_object_unref(bus);
+    return opens;
 }
 
 }  // namespace
@@ -43,8 +81,18 @@ TMediaEngine::~TMediaEngine() {
     Shutdown();
 }
 
-GstElement* TMediaEngine::NewVideoSink() const {
-    if (video_ == TVideoOutput::Automatic && DisplayPresent()) return nullptr;
+GstElement* TMediaEngine::NewVideoSink(String& unavailable) const {
+    if (video_ == TVideoOutput::Automatic && DisplayPresent()) {
+        String error;
+        for (const char* name : VideoOutputs()) {
+            GstElement* sink = gst_element_factory_make(name, nullptr);
+            if (!sink) continue;
+            // Still the floating reference that playbin takes over.
+            if (OpensVideo(sink, error)) return sink;
+            gst_object_unref(gst_object_ref_sink(sink));
+        }
+        unavailable = error.empty() ? kNoVideoOutput : error;
+    }
     return gst_element_factory_make("fakevideosink", nullptr);
 }
 
@@ -55,10 +103,17 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
     fileName_ = fileName;
     String error;
     InitGStreamer();
-    pipeline_ = NewPlaybin(fileName, NewVideoSink(), error);
+    String noVideo;
+    pipeline_ = NewPlaybin(fileName, NewVideoSink(noVideo), error);
     if (!pipeline_ || !Prepare(error)) {
         Shutdown();
         throw EMCIDeviceError(error);
+    }
+    // A video with nowhere to show it cannot be opened; a sound file needs
+    // no window.
+    if (hasVideo_ && !noVideo.empty()) {
+        Shutdown();
+        throw EMCIDeviceError(noVideo);
     }
     // A sound with no way to be heard cannot be opened, as on a machine
     // without a sound device; a video still shows its pictures.
@@ -66,7 +121,7 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
     g_object_get(pipeline_, "n-audio", &audioStreams, nullptr);
     if (audioStreams > 0 && !hasVideo_ && SoundGoesNowhere(pipeline_)) {
         Shutdown();
-        throw EMCIDeviceError("Could not open audio device for playback.");
+        throw EMCIDeviceError(kNoSoundOutput);
     }
     mode_ = mpStopped;
     poll_->start();

@@ -37,8 +37,10 @@ class EMCIDeviceError : public Exception {
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 enum TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 
-// Where a video's picture goes. Automatic: the media system's own window when
-// a display is present, else nowhere (as Discard).
+// Where a video's picture goes. Automatic: a window of the media system's
+// own, through the first output of the window system that opens (Open fails
+// when a video finds none), when a display is present; else nowhere (as
+// Discard).
 enum class TVideoOutput { Automatic, Discard };
 
 class TMediaEngine {
@@ -105,7 +107,9 @@ class TMediaEngine {
     bool SeekTo(std::int64_t ms);
     void StopAt(std::int64_t ms, bool notify);
     void StepBy(int direction, bool notify);
-    GstElement* NewVideoSink() const;
+    // A sink for the pictures; `unavailable` gets the reason when the
+    // window system has none that opens (the pictures are then discarded).
+    GstElement* NewVideoSink(String& unavailable) const;
 
     TVideoOutput video_;
     GstElement* pipeline_ = nullptr;

@@ -1,13 +1,23 @@
 #include "platform/printer.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
 
@@ -28,37 +38,168 @@ std::unique_ptr<TPrinter>& ThePrinter() {
 
 // The book prints up to the edge of what the printer reaches, which Qt's
 // standard mode would not allow on a landscape page (see PrintableArea), so
-// the printer works on the whole sheet and printing keeps to the area.
+// the printer works on the whole sheet and printing keeps to the area. A
+// print command prints one page, once, on one side, whatever the queue's
+// own defaults say.
 void Prepare(QPrinter& device) {
     device.setFullPage(true);
+    device.setCopyCount(1);
+    device.setDuplex(QPrinter::DuplexNone);
+    device.setPrintRange(QPrinter::AllPages);
+    device.setPageRanges({});
 }
 
-// Where Qt's print-system support keeps the job options chosen in the
-// printer's properties dialog.
-const auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+// The printer, paper and orientation of the run, chosen in a dialog like the
+// classic print-setup dialog. Nothing about copies, page ranges, sides or
+// pages per sheet is offered: every print command prints one page.
+class SetupDialog : public QDialog {
+  public:
+    SetupDialog(QPrinter& current, QWidget* parent) : QDialog(parent) {
+        setWindowTitle("Print Setup");
+        setObjectName("PrintSetup");
+        auto* printerBox = new QGroupBox("Printer", this);
+        auto* printerForm = new QFormLayout(printerBox);
+        printers_ = new QComboBox(printerBox);
+        printers_->setObjectName("printers");
+        const QStringList names = QPrinterInfo::availablePrinterNames();
+        printers_->addItems(names);
+        printers_->addItem(kToFile);
+        type_ = new QLabel(printerBox);
+        type_->setObjectName("type");
+        location_ = new QLabel(printerBox);
+        location_->setObjectName("location");
+        fileName_ = new QLineEdit(printerBox);
+        fileName_->setObjectName("filename");
+        printerForm->addRow("&Name:", printers_);
+        printerForm->addRow("Type:", type_);
+        printerForm->addRow("Where:", location_);
+        printerForm->addRow("&File:", fileName_);
 
-// A printer set up like `from`, for the setup dialog to change: Qt's dialog
-// switches its printer as the reader browses, also when it is cancelled.
-std::unique_ptr<QPrinter> CopyOf(QPrinter& from) {
-    std::unique_ptr<QPrinter> to;
-    if (from.outputFormat() == QPrinter::PdfFormat) {
-        to = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        to->setOutputFormat(QPrinter::PdfFormat);
-        to->setOutputFileName(from.outputFileName());
-    } else {
-        to = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(from.printerName()),
-                                        QPrinter::HighResolution);
-        to->printEngine()->setProperty(kCupsOptions, from.printEngine()->property(kCupsOptions));
+        auto* paperBox = new QGroupBox("Paper", this);
+        auto* paperForm = new QFormLayout(paperBox);
+        paper_ = new QComboBox(paperBox);
+        paper_->setObjectName("paperSize");
+        paperForm->addRow("Si&ze:", paper_);
+
+        auto* orientationBox = new QGroupBox("Orientation", this);
+        auto* orientationRow = new QVBoxLayout(orientationBox);
+        portrait_ = new QRadioButton("P&ortrait", orientationBox);
+        portrait_->setObjectName("portrait");
+        landscape_ = new QRadioButton("&Landscape", orientationBox);
+        landscape_->setObjectName("landscape");
+        orientationRow->addWidget(portrait_);
+        orientationRow->addWidget(landscape_);
+
+        problem_ = new QLabel(this);
+        problem_->setObjectName("problem");
+        problem_->hide();
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+        auto* lower = new QHBoxLayout;
+        lower->addWidget(paperBox, 1);
+        lower->addWidget(orientationBox);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(printerBox);
+        layout->addLayout(lower);
+        layout->addWidget(problem_);
+        layout->addWidget(buttons);
+
+        const bool toFile = current.outputFormat() == QPrinter::PdfFormat;
+        const int at = toFile ? -1 : names.indexOf(current.printerName());
+        printers_->setCurrentIndex(at >= 0 ? at : printers_->count() - 1);
+        fileName_->setText(toFile ? current.outputFileName() : QString());
+        ShowPrinter(current.pageLayout().pageSize());
+        (current.pageLayout().orientation() == QPageLayout::Landscape ? landscape_ : portrait_)
+            ->setChecked(true);
+        connect(printers_, &QComboBox::currentIndexChanged, this, [this] { ShowPrinter({}); });
     }
-    to->setPageLayout(from.pageLayout());
-    to->setColorMode(from.colorMode());
-    to->setDuplex(from.duplex());
-    to->setCopyCount(from.copyCount());
-    to->setCollateCopies(from.collateCopies());
-    to->setPageOrder(from.pageOrder());
-    Prepare(*to);
-    return to;
-}
+
+    // A printer set up as chosen; only valid after OK.
+    std::unique_ptr<QPrinter> Choice() const {
+        std::unique_ptr<QPrinter> to;
+        if (ToFile()) {
+            to = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            to->setOutputFormat(QPrinter::PdfFormat);
+            to->setOutputFileName(fileName_->text());
+        } else {
+            to = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printers_->currentText()),
+                                            QPrinter::HighResolution);
+        }
+        // Some queues make Qt start in grayscale.
+        to->setColorMode(QPrinter::Color);
+        if (paper_->currentIndex() >= 0) to->setPageSize(sizes_.at(paper_->currentIndex()));
+        to->setPageOrientation(landscape_->isChecked() ? QPageLayout::Landscape
+                                                       : QPageLayout::Portrait);
+        Prepare(*to);
+        return to;
+    }
+
+    // Stays open on a file that cannot be written, as the reader would
+    // otherwise learn it only when printing.
+    void accept() override {
+        if (ToFile()) {
+            const QFileInfo file(fileName_->text());
+            const QFileInfo folder(file.absolutePath());
+            if (fileName_->text().isEmpty() || file.isDir() || !folder.isDir() ||
+                !folder.isWritable()) {
+                problem_->setText("The file cannot be written: " + fileName_->text());
+                problem_->show();
+                fileName_->setFocus();
+                return;
+            }
+        }
+        QDialog::accept();
+    }
+
+  private:
+    static constexpr const char* kToFile = "Print to File (PDF)";
+
+    bool ToFile() const { return printers_->currentIndex() == printers_->count() - 1; }
+
+    // Fills the printer's details and papers, keeping `paper` chosen where
+    // the printer has it, else the printer's own default.
+    void ShowPrinter(const QPageSize& paper) {
+        const bool toFile = ToFile();
+        const QPrinterInfo info =
+            toFile ? QPrinterInfo() : QPrinterInfo::printerInfo(printers_->currentText());
+        type_->setText(toFile ? "PDF file" : info.makeAndModel());
+        location_->setText(toFile ? QString() : info.location());
+        fileName_->setEnabled(toFile);
+        sizes_ =
+            toFile ? QList<QPageSize>{QPageSize(QPageSize::A4),       QPageSize(QPageSize::Letter),
+                                      QPageSize(QPageSize::Legal),    QPageSize(QPageSize::A3),
+                                      QPageSize(QPageSize::A5),       QPageSize(QPageSize::B5),
+                                      QPageSize(QPageSize::Executive)}
+                   : info.supportedPageSizes();
+        const QPageSize fallback = toFile ? QPageSize(QPageSize::A4) : info.defaultPageSize();
+        paper_->clear();
+        // A printer lists some sizes twice (A4, and A4 without borders):
+        // the one of the same name wins over one of the same size.
+        const auto best = [this](const QPageSize& want) {
+            int same = -1;
+            for (int i = 0; i < sizes_.size(); ++i) {
+                if (sizes_[i].key() == want.key()) return i;
+                if (same < 0 && sizes_[i].isEquivalentTo(want)) same = i;
+            }
+            return same;
+        };
+        for (const QPageSize& size : sizes_) paper_->addItem(size.name());
+        const int chosen = paper.isValid() ? best(paper) : -1;
+        paper_->setCurrentIndex(chosen >= 0 ? chosen : std::max(0, best(fallback)));
+    }
+
+    QComboBox* printers_;
+    QLabel* type_;
+    QLabel* location_;
+    QLineEdit* fileName_;
+    QComboBox* paper_;
+    QRadioButton* portrait_;
+    QRadioButton* landscape_;
+    QLabel* problem_;
+    QList<QPageSize> sizes_;
+};
 
 [[maybe_unused]] const bool registered = [] {
     RegisterComponentClass("TPrinterSetupDialog",
@@ -139,6 +280,7 @@ void TPrinter::PrintImage(const QImage& image, int width, int height) {
     CheckNotPrinting();
     QPrinter& device = Device();
     if (!device.isValid()) throw Exception(kNotValid);
+    Prepare(device);
     device.setDocName(QString::fromStdString(title_));
     const TRect area = PrintableArea();
     const QRect printable(area.Left, area.Top, area.Width(), area.Height());
@@ -157,6 +299,9 @@ void TPrinter::PrintImage(const QImage& image, int width, int height) {
         QPainter p;
         if (!p.begin(&device)) return;
         opened = true;
+        // Else Qt's PDF engine stores the picture as JPEG, and the page
+        // differs from the screen.
+        p.setRenderHint(QPainter::LosslessImageRendering);
         p.setClipRect(printable);
         p.drawImage(QRect(printable.topLeft(), QSize(width, height)), image);
         p.end();
@@ -185,22 +330,19 @@ std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer) {
 
 // ------------------------------------------------------------ setup dialog
 
-std::function<bool(QPrintDialog&)> TPrinterSetupDialog::NextAnswer;
+std::function<bool(QDialog&)> TPrinterSetupDialog::NextAnswer;
 
 TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner) : TComponent(owner) {}
 
 bool TPrinterSetupDialog::Execute() {
     TPrinter& printer = *Printer();
     printer.CheckNotPrinting();
-    auto choice = CopyOf(printer.Device());
     QWidget* parent = Application && Application->MainForm() && Application->MainForm()->Visible()
                           ? Application->MainForm()->Window()
                           : nullptr;
-    QPrintDialog dialog(choice.get(), parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    SetupDialog dialog(printer.Device(), parent);
     bool ok;
     if (NextAnswer) {
-        // Shown, not run: the dialog completes its choices when it appears.
         dialog.open();
         ok = NextAnswer(dialog);
         if (ok)
@@ -209,10 +351,11 @@ bool TPrinterSetupDialog::Execute() {
             dialog.reject();
         // The dialog keeps itself open on an unusable choice (an unwritable file).
         ok = ok && dialog.result() == QDialog::Accepted;
+        if (!ok) dialog.reject();
     } else {
         ok = dialog.exec() == QDialog::Accepted;
     }
-    if (ok) printer.Adopt(std::move(choice));
+    if (ok) printer.Adopt(dialog.Choice());
     return ok;
 }
 

@@ -8,7 +8,7 @@
 #include "platform/control.h"
 
 class QImage;
-class QPrintDialog;
+class QDialog;
 class QPrinter;
 class TForm;
 
@@ -68,8 +68,9 @@ TPrinter* Printer();
 // Replaces the printer of the run (a test's fresh start); returns the old one.
 std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
 
-// The system's print-setup dialog, filled with the current printer. OK makes
-// the choice the printer of the run; Cancel changes nothing.
+// The print-setup dialog, filled with the current printer: printer, paper
+// and orientation. OK makes the choice the printer of the run; Cancel changes
+// nothing.
 class TPrinterSetupDialog : public TComponent {
   public:
     explicit TPrinterSetupDialog(TComponent* owner);
@@ -81,7 +82,7 @@ class TPrinterSetupDialog : public TComponent {
     // Lets a test stand in for the reader: when set, it is handed the filled
     // dialog instead of it being shown, may change its choices, and answers
     // true for OK or false for Cancel.
-    static std::function<bool(QPrintDialog& dialog)> NextAnswer;
+    static std::function<bool(QDialog& dialog)> NextAnswer;
 };
 
 // The form's client area as the screen shows it (its background colour

@@ -88,7 +88,11 @@ void PlaySoundSync(const String& fileName) {
     String error;
     GstElement* playbin =
         NewPlaybin(path, gst_element_factory_make("fakevideosink", nullptr), error);
-    if (!playbin) return;
+    // Nobody would hear it: the book must not stand still for its length.
+    if (!playbin || SoundGoesNowhere(playbin)) {
+        if (playbin) gst_object_unref(playbin);
+        return;
+    }
     GstBus* bus = gst_element_get_bus(playbin);
     const auto ends = GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
 

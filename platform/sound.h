@@ -16,7 +16,8 @@ inline constexpr std::size_t kSoundNameLimit = 100;
 // fileName is a bare name, looked up in the current directory, then in the
 // program's folder, then in ../share/byeolmuri beside it. A name with a path
 // in it, or a file that is missing or not playable, returns at once in
-// silence. Never throws.
+// silence, and so does any file when there is no sound output (no sound
+// server and no sound card). Never throws.
 void PlaySoundSync(const String& fileName);
 
 // Readies the media system on a thread of its own, so that the first sound

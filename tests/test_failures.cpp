@@ -211,10 +211,10 @@ class TestFailures : public QObject {
         QCOMPARE(Form5->WindowState(), wsMaximized);
     }
 
-    // With no sound server the song call still returns after the song and
-    // the command completes.
+    // With no sound server (and no card) nobody hears the song: the command
+    // does not wait for its seven seconds, and completes.
     void noSoundServer() {
-        QVERIFY(WriteFile(File("rovtak.wav"), ToneWav(0.5)));
+        QVERIFY(WriteFile(File("rovtak.wav"), ToneWav(7.0)));
         const QByteArray previous = qgetenv("PULSE_SERVER");
         qputenv("PULSE_SERVER", "unix:" + File("no-server").toLocal8Bit());
         CreateBook();
@@ -224,7 +224,7 @@ class TestFailures : public QObject {
             qunsetenv("PULSE_SERVER");
         else
             qputenv("PULSE_SERVER", previous);
-        QVERIFY2(took < 6.0, qPrintable(QString::number(took)));
+        QVERIFY2(took < 1.5, qPrintable(QString::number(took)));
         QVERIFY(Form1->Visible() && FORM15->Visible());
     }
 
@@ -252,8 +252,9 @@ class TestFailures : public QObject {
             qunsetenv("PULSE_SERVER");
         else
             qputenv("PULSE_SERVER", previous);
-        QCOMPARE(refused, QStringList({"Could not open audio device for playback.",
-                                       "Could not open audio device for playback."}));
+        const QString noOutput =
+            "There is no sound output: neither a sound server nor a sound card can be opened.";
+        QCOMPARE(refused, QStringList({noOutput, noOutput}));
         QVERIFY(videoOpens);
 
         QList<TMPNotifyValues> reports;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -57,15 +58,15 @@ QLineEdit* NameEdit(QFileDialog& d) {
     return d.findChild<QLineEdit*>("fileNameEdit");
 }
 
-// What the media system says about a file it cannot play.
+// What the media system says about a file it cannot play, asked through its
+// own command-line tool rather than the engine under test.
 QString MediaSystemError(const QString& path) {
-    TMediaEngine engine(TVideoOutput::Discard);
-    try {
-        engine.Open(path.toStdString());
-    } catch (const EMCIDeviceError& e) {
-        return QString::fromStdString(e.Message());
-    }
-    return {};
+    QProcess discoverer;
+    discoverer.start("gst-discoverer-1.0", {path});
+    if (!discoverer.waitForFinished(20000)) return {};
+    const QStringList lines = QString::fromUtf8(discoverer.readAllStandardOutput()).split('\n');
+    const int at = lines.indexOf("An error was encountered while discovering the file");
+    return at >= 0 && at + 1 < lines.size() ? lines[at + 1].trimmed() : QString();
 }
 
 // One press of a player button and what it leads to.

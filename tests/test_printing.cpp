@@ -1,10 +1,15 @@
 // Printing through a real print server: the printer of the run, the setup
 // dialog, form printing and the main window's print commands. Each printed
 // job is read back from the queue's PDF at 100 dpi and measured.
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 #include "support/book_state.h"
 #include "support/print_service.h"
 #include "support/test_main.h"
+#include "support/ui.h"
 
 namespace {
 
@@ -437,7 +443,7 @@ class TestPrinting : public QObject {
         CheckEntry(Form11, 2);
         auto* setup = new TPrinterSetupDialog(Form5);
         bool dialogShown = false;
-        TPrinterSetupDialog::NextAnswer = [&](QPrintDialog&) { return dialogShown = true; };
+        TPrinterSetupDialog::NextAnswer = [&](QDialog&) { return dialogShown = true; };
         {
             ScopedPrintServer other{ScopedPrintServer::Kind(server)};
             QVERIFY(other.Ok());
@@ -479,30 +485,167 @@ class TestPrinting : public QObject {
         QCOMPARE(Form1->PrintScale(), poPrintToFit);
     }
 
-    // The dialog as the reader sees it: modal, on the current printer.
+    // The dialog as the reader sees it: a modal setup dialog on the current
+    // printer, with printer, paper and orientation, OK and Cancel, and
+    // nothing that would print more than one page.
     void setupDialogShowsCurrentPrinter() {
         if (!NeedServer()) QSKIP("no print server of this test run");
         CreateBook();
         Form5->Show();
+        Printer()->SetOrientation(poLandscape);
         auto* setup = new TPrinterSetupDialog(Form5);
-        QString chosen;
+        QString chosen, title, paper;
+        QStringList buttons, visibleEditors, orientations;
+        bool landscapeChecked = false;
         bool modal = false;
         QTimer poll;
         // Waits for the modal dialog the command shows, then cancels it.
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!d) return;
             poll.stop();
             modal = d->isModal();
+            title = d->windowTitle();
             if (auto* printers = d->findChild<QComboBox*>("printers"))
-                chosen = printers->currentText();
+                if (printers->isVisible()) chosen = printers->currentText();
+            if (auto* size = d->findChild<QComboBox*>("paperSize"))
+                if (size->isVisible()) paper = size->currentText();
+            for (auto* b : d->findChildren<QAbstractButton*>())
+                if (b->isVisible()) {
+                    if (qobject_cast<QRadioButton*>(b)) {
+                        orientations << b->text().remove('&');
+                        if (b->isChecked()) landscapeChecked = b->objectName() == "landscape";
+                    } else {
+                        buttons << b->text().remove('&');
+                    }
+                }
+            // Copies, page ranges and the like are numbers to enter.
+            for (auto* e : d->findChildren<QAbstractSpinBox*>())
+                if (e->isVisible()) visibleEditors << e->objectName();
             d->reject();
         });
         poll.start(10);
         QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
         QVERIFY(modal);
+        QCOMPARE(title, QString("Print Setup"));
         QCOMPARE(chosen, QString("BookPDF"));
+        QCOMPARE(paper, QString("A4"));
+        orientations.sort();
+        QCOMPARE(orientations, QStringList({"Landscape", "Portrait"}));
+        QVERIFY(landscapeChecked);
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"Cancel", "OK"}));
+        QCOMPARE(visibleEditors, QStringList());
         QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
+    }
+
+    // Whatever the printer was set to print more than once, a print
+    // command prints one page: after the setup dialog's OK, and without it.
+    void onePagePerCommand_data() {
+        QTest::addColumn<bool>("throughTheDialog");
+        QTest::newRow("after OK in the setup dialog") << true;
+        QTest::newRow("printer of the run") << false;
+    }
+    void onePagePerCommand() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        QFETCH(bool, throughTheDialog);
+        CreateBook();
+        Form5->Show();
+        auto* setup = new TPrinterSetupDialog(Form5);
+        QPrinter& before = Printer()->Device();
+        before.setCopyCount(3);
+        before.setCollateCopies(true);
+        before.setDuplex(QPrinter::DuplexLongSide);
+        if (throughTheDialog) {
+            TPrinterSetupDialog::NextAnswer = [](QDialog&) { return true; };
+            QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
+            QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
+        }
+        const int jobs = JobCount();
+        QCOMPARE(Command(PrintToFit), String());
+        QVERIFY(WaitForIdleServer());
+        QCOMPARE(JobCount(), jobs + 1);
+        QCOMPARE(PdfPageCount(DefaultQueueOutput()), 1);
+    }
+
+    // The page carries the picture the reader sees, pixel for pixel: the
+    // window's client area grabbed from the screen against the picture the
+    // printed file holds, and against the page read back at three raster
+    // pixels per window pixel (away from edges, which the rasteriser
+    // smooths when it enlarges).
+    void printedPixelsAreTheScreens() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        CreateBook();
+        Form5->Show();
+        Form3->Show();
+        Form11->Show();
+        // A poem page: a picture with text and fine ornaments.
+        ClickOn(PaletteEntry(*Form11, 4), 10, 10);
+        QVERIFY(PaletteEntry(*Form11, 4)->Checked());
+        QVERIFY(QTest::qWaitForWindowExposed(Form3->Handle()));
+        QCoreApplication::processEvents();
+        QWidget* window = Form3->Handle();
+        const QImage screen =
+            window->screen()
+                ->grabWindow(window->winId(), 0, 0, Form3->ClientWidth(), Form3->ClientHeight())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen.size(), QSize(Form3->ClientWidth(), Form3->ClientHeight()));
+
+        QCOMPARE(Command(PrintSmall), String());
+
+        QVERIFY(WaitForIdleServer());
+        QCOMPARE(PdfPageCount(DefaultQueueOutput()), 1);
+        const auto differences = [&](auto at) {
+            int worst = 0, differing = 0;
+            for (int y = 0; y < screen.height(); ++y)
+                for (int x = 0; x < screen.width(); ++x) {
+                    QRgb got;
+                    if (!at(x, y, got)) continue;
+                    const QRgb want = screen.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(want) - qRed(got)),
+                                            std::abs(qGreen(want) - qGreen(got)),
+                                            std::abs(qBlue(want) - qBlue(got))});
+                    worst = std::max(worst, d);
+                    differing += d > 2;
+                }
+            return QString("%1 pixels differ, the worst by %2").arg(differing).arg(worst);
+        };
+        const QString none = differences([](int, int, QRgb&) { return false; });
+
+        const QList<QImage> stored = PdfImages(DefaultQueueOutput());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].size(), screen.size());
+        QCOMPARE(differences([&](int x, int y, QRgb& got) {
+                     got = stored[0].pixel(x, y);
+                     return true;
+                 }),
+                 none);
+
+        // Printed small, a window pixel is 1/96 inch: 3 x 3 pixels at 288 dpi.
+        const int dpi = 288;
+        const QImage page = RasterisePdf(DefaultQueueOutput(), dpi);
+        QVERIFY(!page.isNull());
+        const TRect area = Printer()->PrintableArea();
+        const double k = double(dpi) / Printer()->XDpi();
+        int compared = 0;
+        const QString onPage = differences([&](int x, int y, QRgb& got) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint n(std::clamp(x + dx, 0, screen.width() - 1),
+                                   std::clamp(y + dy, 0, screen.height() - 1));
+                    if (screen.pixel(n) != screen.pixel(x, y)) return false;
+                }
+            const QPoint at(int(area.Left * k + (x + 0.5) * dpi / 96.0),
+                            int(area.Top * k + (y + 0.5) * dpi / 96.0));
+            if (!page.rect().contains(at)) return false;
+            got = page.pixel(at);
+            ++compared;
+            return true;
+        });
+        QVERIFY2(compared > screen.width() * screen.height() / 2,
+                 qPrintable(QString::number(compared)));
+        QCOMPARE(onPage, none);
     }
 
     void setupDialog_data() {
@@ -525,7 +668,7 @@ class TestPrinting : public QObject {
         Form5->Show();
         auto* setup = new TPrinterSetupDialog(Form5);
         Printer()->SetOrientation(poLandscape);
-        TPrinterSetupDialog::NextAnswer = [&](QPrintDialog& d) {
+        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
             auto* printers = d.findChild<QComboBox*>("printers");
             if (!printers) return false;
             const int index = toFile ? printers->count() - 1 : printers->findText("BookPDF2");

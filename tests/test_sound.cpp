@@ -92,6 +92,33 @@ class TestSound : public QObject {
         QVERIFY2(peak > 0.2, qPrintable(QString::number(peak)));
     }
 
+    // A machine without a sound server or card hears nothing: the call gives
+    // the book back at once instead of holding it for the song's length;
+    // with a sound output (the server's null sink) it still holds it for
+    // the whole song.
+    void silentMachine_data() {
+        QTest::addColumn<bool>("output");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("no sound output") << false << 0 << 500;
+        QTest::newRow("the null sink") << true << 2900 << 4500;
+    }
+    void silentMachine() {
+        QFETCH(bool, output);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        QVERIFY(WriteFile("three.wav", ToneWav(3.0)));
+        const QByteArray previous = qgetenv("PULSE_SERVER");
+        // The server's ALSA plug-in and its own sink both look here.
+        if (!output) qputenv("PULSE_SERVER", "unix:" + dir_.filePath("no-server").toLocal8Bit());
+        const qint64 blocked = TimedPlay("three.wav");
+        if (previous.isNull())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", previous);
+        QVERIFY2(blocked >= minMs && blocked < maxMs, qPrintable(QString::number(blocked)));
+    }
+
     // Readying the media system for the song must not play it, and the song
     // is heard when it is asked for afterwards.
     void warmUpIsSilent() {

@@ -78,12 +78,23 @@ bool WaitForIdleServer(int timeoutMs) {
     return false;
 }
 
-QImage RasterisePdf(const QString& pdf) {
+QImage RasterisePdf(const QString& pdf, int dpi) {
     QTemporaryDir dir;
     const QString base = dir.filePath("page");
-    if (!Run("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-singlefile", "-png", pdf, base}))
+    if (!Run("pdftoppm",
+             {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png", pdf, base}))
         return {};
     return QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+QList<QImage> PdfImages(const QString& pdf) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("image");
+    if (!Run("pdfimages", {"-png", "-f", "1", "-l", "1", pdf, base})) return {};
+    QList<QImage> images;
+    for (const QString& name : QDir(dir.path()).entryList({"image-*.png"}, QDir::Files, QDir::Name))
+        images << QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32);
+    return images;
 }
 
 int PdfPageCount(const QString& pdf) {

@@ -25,9 +25,12 @@ PrintJob LastJob();
 // Waits until the current server has no job left to process.
 bool WaitForIdleServer(int timeoutMs = 20000);
 
-// The first page at 100 dpi, white outside what was printed; null on failure.
-QImage RasterisePdf(const QString& pdf);
+// The first page at `dpi`, white outside what was printed; null on failure.
+QImage RasterisePdf(const QString& pdf, int dpi = 100);
 int PdfPageCount(const QString& pdf);
+// The pictures stored on the first page, as the file holds them (read with
+// the PDF library's own extractor, not Qt).
+QList<QImage> PdfImages(const QString& pdf);
 
 // A PDF queue on the current server that writes to its own file; removed
 // again at the end of the scope.

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# A video in the player, as a reader opens it: F3, Enter on "새로열기", the
+# path typed into the open dialog and Enter. A window of moving pictures
+# comes up and the book goes on. Then the same with no video output the
+# window system can open: the error box says so, and nothing is lost.
+bin=$1
+source "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+pid=""
+trap 'xdotool keyup ctrl shift alt F1 F3 Return 2>/dev/null || true
+      [ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; } || true
+      rm -rf "$work"' EXIT
+cd "$work"
+# The warnings of the program and of the media system go to stderr; the
+# media system's plug-in cache of its own, so the trimmed set below does not
+# spoil the shared one.
+export GST_REGISTRY_1_0=$work/registry.bin
+
+# Eight seconds of a ball moving over a still ground, with a tone.
+gst-launch-1.0 -q -e videotestsrc pattern=ball num-buffers=200 \
+    ! video/x-raw,width=160,height=120,framerate=25/1 ! videoconvert ! avenc_mpeg4 \
+    ! avimux name=mux ! filesink location="$work/ball.avi" \
+    audiotestsrc num-buffers=172 samplesperbuffer=1024 \
+    ! audio/x-raw,format=S16LE,rate=22050,channels=1 ! mux. >/dev/null 2>&1 ||
+    fail "gst-launch-1.0 could not make the video"
+sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 3.0 sine 440 vol 0.5 2>/dev/null || fail "no sox"
+
+main_caption="  별무리 정원 - 버슬 시집"
+player_caption="    연   주   하   기"
+# The player's client area at 96 dpi: its layout is stored at text height 16,
+# this screen's is 13.
+scaled() { echo $(( $1 * 13 / 16 )); }
+
+# Windows of the program, visible, one id a line.
+windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort; }
+# Waits for a visible window of the program that is not in $2 (a list).
+new_window() {
+    local w
+    for _ in $(seq 200); do
+        for w in $(windows_of "$1"); do
+            grep -qx "$w" <<<"$2" || { echo "$w"; return 0; }
+        done
+        sleep 0.05
+    done
+    return 1
+}
+# The media system's own video window: it names its class "GStreamer".
+video_window() {
+    local w
+    for _ in $(seq 200); do
+        for w in $(xdotool search --onlyvisible --class GStreamer 2>/dev/null); do
+            echo "$w"
+            return 0
+        done
+        sleep 0.05
+    done
+    return 1
+}
+dark() { [ "$1" -lt 40 ] && [ "$2" -lt 40 ] && [ "$3" -lt 40 ]; }
+
+# Starts the book, shows the player and opens $1 through the open dialog.
+# Sets pid, main, player.
+start_and_open() {
+    "$bin" >"$work/out.log" 2>"$work/err.log" &
+    pid=$!
+    main=$(find_window "$pid" "$main_caption") || fail "main window never mapped"
+    sleep 0.3
+    xdotool windowactivate --sync "$main"
+    xdotool key F3
+    player=$(find_window "$pid" "$player_caption") || fail "F3 showed no player"
+    # A tool window is not given the focus when it shows: the reader clicks it.
+    xdotool windowactivate --sync "$player"
+    open_in_player "$1"
+}
+
+# Enter presses the default button; the dialog takes the typed path.
+open_in_player() {
+    local before dialog
+    before=$(windows_of "$pid")
+    xdotool key Return
+    dialog=$(new_window "$pid" "$before") || fail "Enter in the player opened no dialog"
+    sleep 0.3
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    wait_gone_id "$dialog" || fail "the open dialog stayed"
+}
+wait_gone_id() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The book still answers: Ctrl+F1 opens part 1 of the book.
+book_answers() {
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key ctrl+F1
+    xdotool keyup ctrl F1
+    find_window "$pid" '.' >/dev/null || fail "Ctrl+F1 after $1: part 1 never shown"
+    kill -0 "$pid" || fail "the book ended after $1"
+}
+
+# ------------------------------------------------------------ with a video output
+start_and_open "$work/ball.avi"
+video=$(video_window) || { cat "$work/err.log" >&2; fail "no video window"; }
+kill -0 "$pid" || fail "the book ended on opening the video"
+read -r px py pw ph < <(client_of "$player")
+# The file line shows the path: the white line reaches well to the right.
+read -r r g b < <(pixel $(( px + $(scaled 116) + 150 )) $(( py + $(scaled 73) + 6 )))
+dark "$r" "$g" "$b" && fail "the file line does not show the path"
+# Play, the first button of the bar.
+xdotool mousemove --sync $(( px + $(scaled 15) + $(scaled 307) / 18 )) \
+    $(( py + $(scaled 25) + $(scaled 30) / 2 )) click 1
+sleep 0.5
+read -r r g b < <(pixel $(( px + $(scaled 116) + 20 )) $(( py + $(scaled 166) + 6 )))
+dark "$r" "$g" "$b" && fail "the play-state line is empty after Play"
+read -r vx vy vw vh < <(client_of "$video")
+[ "$vw" -ge 100 ] && [ "$vh" -ge 80 ] || fail "video window is ${vw}x$vh"
+# The window manager may place the video window under the book's
+# stay-on-top windows: raise it for the pictures.
+xdotool windowactivate --sync "$video" 2>/dev/null || xdotool windowraise "$video"
+import -window root -crop "${vw}x${vh}+${vx}+${vy}" "$work/first.png"
+sleep 1
+import -window root -crop "${vw}x${vh}+${vx}+${vy}" "$work/second.png"
+[ -n "${BOOK_E2E_SHOTS:-}" ] && cp "$work/second.png" "$BOOK_E2E_SHOTS/video.png"
+changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 50 ] 2>/dev/null || fail "the video window did not change in a second ($changed pixels)"
+book_answers "the video"
+grep -q . "$work/err.log" && { cat "$work/err.log" >&2; fail "the video run wrote to stderr"; }
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+
+# ------------------------------------------------------------ with none
+# The media system without its window-system outputs, as on a machine
+# without their packages.
+mkdir "$work/plugins"
+for f in /usr/lib/*/gstreamer-1.0/*.so; do
+    case ${f##*/} in
+        libgstximagesink.so | libgstxvimagesink.so | libgstopengl.so | libgstwaylandsink.so) ;;
+        *) ln -s "$f" "$work/plugins/" ;;
+    esac
+done
+export GST_PLUGIN_SYSTEM_PATH_1_0=$work/plugins GST_REGISTRY_1_0=$work/registry-trimmed.bin
+start_and_open "$work/ball.avi"
+box=$(new_window "$pid" "$(echo "$main"; echo "$player")") || fail "no error box"
+kill -0 "$pid" || fail "the book ended on a video with no output"
+# The text comes from the error box's own copy on stderr.
+for _ in $(seq 100); do grep -q . "$work/err.log" && break; sleep 0.05; done
+[ "$(cat "$work/err.log")" = "There is no video output that can be opened." ] ||
+    fail "error text: $(cat "$work/err.log")"
+video_window >/dev/null 2>&1 && fail "a video window came up without an output"
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+wait_gone_id "$box" || fail "the error box stayed"
+# A sound still opens in the same player; without a sound server (and no
+# card) the player says that this is what is missing.
+xdotool windowactivate --sync "$player"
+open_in_player "$work/tone.wav"
+if pactl info >/dev/null 2>&1; then
+    sleep 0.5
+    [ "$(wc -l <"$work/err.log")" -eq 1 ] || fail "the sound was refused: $(cat "$work/err.log")"
+else
+    for _ in $(seq 100); do [ "$(wc -l <"$work/err.log")" -ge 2 ] && break; sleep 0.05; done
+    [ "$(sed -n 2p "$work/err.log")" = \
+        "There is no sound output: neither a sound server nor a sound card can be opened." ] ||
+        fail "the sound's refusal: $(cat "$work/err.log")"
+    box=$(new_window "$pid" "$(echo "$main"; echo "$player")") || fail "no error box for the sound"
+    xdotool windowactivate --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    wait_gone_id "$box" || fail "the error box stayed"
+fi
+book_answers "the error box"
+echo "1 passed, 0 failed"
