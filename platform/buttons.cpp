@@ -145,6 +145,9 @@ void TBitBtn::PaintContent(QPainter& p) const {
 TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
     auto* w = new RadioWidget(this);
     w->setFocusPolicy(Qt::StrongFocus);
+    // Buttons fill with the Button role, which styles keep at their own
+    // grey; the entry's colour goes in the Window role.
+    w->setBackgroundRole(QPalette::Window);
     w->setAutoFillBackground(true);
     QObject::connect(w, &QRadioButton::toggled, w, [this](bool on) {
         if (on) Click();

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "platform/buttons.h"
 #include "platform/layout.h"
 #include "platform/stdctrls.h"
 #include "support/pictures.h"
@@ -312,6 +313,35 @@ class TestControls : public QObject {
         // Hangul in a Latin face comes from the Korean fallback, not boxes.
         QFontMetrics m(q);
         QVERIFY(m.horizontalAdvance(QString::fromUtf8("별")) >= 10);
+    }
+
+    // A radio button's ground is its own colour, not the window's and not the
+    // toolkit's button grey, checked or not.
+    void radioButtonGroundIsItsColour_data() {
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("gray") << "clGray" << false << QColor(128, 128, 128);
+        QTest::newRow("silver") << "clSilver" << false << QColor(192, 192, 192);
+        QTest::newRow("white") << "clWhite" << false << QColor(255, 255, 255);
+        QTest::newRow("gray, checked") << "clGray" << true << QColor(128, 128, 128);
+    }
+    void radioButtonGroundIsItsColour() {
+        QFETCH(QString, color);
+        QFETCH(bool, checked);
+        QFETCH(QColor, expected);
+        form->Load(
+            "  Color = clBlack\n  object R: TRadioButton\n    Left = 6\n    Top = 15\n"
+            "    Width = 91\n    Height = 25\n    Caption = '사랑의기술10'\n    Color = " +
+            color.toStdString() +
+            "\n    Font.Color = clNavy\n    Font.Height = -12\n"
+            "    Font.Name = 'MS Sans Serif'\n    ParentFont = False\n  end\n");
+        Find<TRadioButton>(form, "R")->SetChecked(checked);
+        const QImage shot = form->Handle()->grab().toImage();
+        for (QPoint at :
+             {QPoint(6, 15), QPoint(96, 15), QPoint(94, 17), QPoint(6, 39), QPoint(96, 39)})
+            QCOMPARE(QColor(shot.pixel(at)), expected);
+        QCOMPARE(QColor(shot.pixel(5, 15)), QColor(Qt::black));
     }
 
     void timerTicksOnlyWhileEnabledAndOnTheLoop() {
