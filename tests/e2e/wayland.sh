@@ -12,7 +12,7 @@ command -v weston >/dev/null || fail "no weston (scripts/debian-packages.txt)"
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-trap 'kill "$pid" "$weston" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$pid" "$weston" 2>/dev/null || true; wait "$pid" "$weston" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 weston --backend=headless-backend.so --use-pixman --socket=book-wl >"$work/weston.log" 2>&1 &
 weston=$!
