@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include "platform/peer.h"
 
@@ -55,14 +53,30 @@ class ButtonWidget : public Peer<QPushButton> {
     void paintEvent(QPaintEvent* e) override {
         auto* bit = dynamic_cast<TBitBtn*>(owner_);
         if (!bit) return QPushButton::paintEvent(e);
-        QStylePainter p(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        opt.text.clear();
-        opt.icon = QIcon();
-        p.drawControl(QStyle::CE_PushButton, opt);
-        if (isDown()) p.translate(1, 1);
-        bit->PaintContent(p);
+        QPainter p(this);
+        bit->PaintButton(p, isDown(), ShowsDefaultFrame(), hasFocus());
+    }
+    // Whichever button holds the focus wears the default outline, the
+    // default button whenever no other button does: every button of the
+    // window is redrawn when the focus moves among them.
+    void focusInEvent(QFocusEvent* e) override {
+        QPushButton::focusInEvent(e);
+        UpdateWindowButtons();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QPushButton::focusOutEvent(e);
+        UpdateWindowButtons();
+    }
+
+  private:
+    bool ShowsDefaultFrame() const {
+        const QWidget* focus = window()->focusWidget();
+        if (focus == this) return true;
+        return static_cast<const TButton*>(owner_)->Default() &&
+               !qobject_cast<const QPushButton*>(focus);
+    }
+    void UpdateWindowButtons() {
+        for (QPushButton* b : window()->findChildren<QPushButton*>()) b->update();
     }
 };
 
@@ -114,6 +128,69 @@ void TBitBtn::ChangeScale(int m, int d) {
     if (spacing_ > 0) spacing_ = MulDiv(spacing_, m, d);
 }
 
+namespace {
+
+// One-pixel lines: top and left in one colour, bottom and right in the other;
+// the rectangle shrinks by one on every side.
+void Edge(QPainter& p, TRect& r, TColor topLeft, TColor bottomRight) {
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    p.fillRect(r.Left, r.Top, r.Width() - 1, 1, Q(topLeft));
+    p.fillRect(r.Left, r.Top, 1, r.Height() - 1, Q(topLeft));
+    p.fillRect(r.Right - 1, r.Top, 1, r.Height(), Q(bottomRight));
+    p.fillRect(r.Left, r.Bottom - 1, r.Width(), 1, Q(bottomRight));
+    r = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+}
+
+// Every other pixel of the rectangle's outline, in a checkerboard phase.
+void DottedRect(QPainter& p, const TRect& r, TColor colour) {
+    auto dot = [&](int x, int y) {
+        if ((x - r.Left + y - r.Top) % 2 == 0) p.fillRect(x, y, 1, 1, Q(colour));
+    };
+    for (int x = r.Left; x < r.Right; ++x) {
+        dot(x, r.Top);
+        dot(x, r.Bottom - 1);
+    }
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
+        dot(r.Left, y);
+        dot(r.Right - 1, y);
+    }
+}
+
+}  // namespace
+
+void TBitBtn::PaintButton(QPainter& p, bool down, bool framed, bool focused) const {
+    TRect r{0, 0, Width(), Height()};
+    p.fillRect(r.Left, r.Top, r.Width(), r.Height(), Q(clBtnFace));
+    if (framed) Edge(p, r, cl3DDkShadow, cl3DDkShadow);
+    if (down) {
+        Edge(p, r, clBtnShadow, clBtnShadow);
+    } else {
+        Edge(p, r, clBtnHighlight, cl3DDkShadow);
+        Edge(p, r, cl3DLight, clBtnShadow);
+    }
+    p.save();
+    if (down) p.translate(1, 1);
+    PaintContent(p);
+    p.restore();
+    if (focused) DottedRect(p, {4, 4, Width() - 4, Height() - 4}, cl3DDkShadow);
+}
+
+const QPixmap& TBitBtn::TransparentGlyph() const {
+    const QImage& image = glyph_.Image();
+    if (image.cacheKey() == transparentGlyphKey_ && !transparentGlyph_.isNull())
+        return transparentGlyph_;
+    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb clear = argb.pixel(0, argb.height() - 1);
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (line[x] == clear) line[x] = qRgba(0, 0, 0, 0);
+    }
+    transparentGlyph_ = QPixmap::fromImage(argb);
+    transparentGlyphKey_ = image.cacheKey();
+    return transparentGlyph_;
+}
+
 void TBitBtn::PaintContent(QPainter& p) const {
     const QFont f = Font().ToQFont();
     const QFontMetrics fm(f);
@@ -134,7 +211,7 @@ void TBitBtn::PaintContent(QPainter& p) const {
         const int left = gx + gw;
         tx = spacing_ < 0 ? left + (Width() - left - tw) / 2 : left + spacing;
     }
-    if (gw) p.drawPixmap(gx, (Height() - gh) / 2, glyph_.Pixmap());
+    if (gw) p.drawPixmap(gx, (Height() - gh) / 2, TransparentGlyph());
     p.setFont(f);
     p.setPen(Enabled() ? Q(Font().Color) : QColor(128, 128, 128));
     p.drawText(tx, (Height() - fm.height()) / 2 + fm.ascent(), text);
@@ -145,6 +222,9 @@ void TBitBtn::PaintContent(QPainter& p) const {
 TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
     auto* w = new RadioWidget(this);
     w->setFocusPolicy(Qt::StrongFocus);
+    // Buttons fill with the Button role, which styles keep at their own
+    // grey; the entry's colour goes in the Window role.
+    w->setBackgroundRole(QPalette::Window);
     w->setAutoFillBackground(true);
     QObject::connect(w, &QRadioButton::toggled, w, [this](bool on) {
         if (on) Click();

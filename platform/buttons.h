@@ -45,11 +45,17 @@ class TBitBtn : public TButton {
         Invalidate();
     }
     void ChangeScale(int m, int d) override;
-    // Paints glyph and caption over the button's face.
-    void PaintContent(QPainter& p) const;
+    // The whole button in the classic look: face, frame, glyph, caption and
+    // the focus mark. `framed` is the default button's dark outline.
+    void PaintButton(QPainter& p, bool down, bool framed, bool focused) const;
 
   private:
+    void PaintContent(QPainter& p) const;
+    // The glyph with its lower-left pixel's colour see-through.
+    const QPixmap& TransparentGlyph() const;
     TPicture glyph_;
+    mutable QPixmap transparentGlyph_;
+    mutable qint64 transparentGlyphKey_ = 0;
     int margin_ = -1;
     int spacing_ = 4;
 };

@@ -51,6 +51,8 @@ const std::pair<const char*, TColor> kNames[] = {
     {"clGrayText", clGrayText},
     {"clBtnText", clBtnText},
     {"clBtnHighlight", clBtnHighlight},
+    {"cl3DDkShadow", cl3DDkShadow},
+    {"cl3DLight", cl3DLight},
 };
 
 }  // namespace

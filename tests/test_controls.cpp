@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "platform/buttons.h"
 #include "platform/layout.h"
 #include "platform/stdctrls.h"
 #include "support/pictures.h"
@@ -312,6 +313,77 @@ class TestControls : public QObject {
         // Hangul in a Latin face comes from the Korean fallback, not boxes.
         QFontMetrics m(q);
         QVERIFY(m.horizontalAdvance(QString::fromUtf8("별")) >= 10);
+    }
+
+    // A radio button's ground is its own colour, not the window's and not the
+    // toolkit's button grey, checked or not.
+    void radioButtonGroundIsItsColour_data() {
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("gray") << "clGray" << false << QColor(128, 128, 128);
+        QTest::newRow("silver") << "clSilver" << false << QColor(192, 192, 192);
+        QTest::newRow("white") << "clWhite" << false << QColor(255, 255, 255);
+        QTest::newRow("gray, checked") << "clGray" << true << QColor(128, 128, 128);
+    }
+    void radioButtonGroundIsItsColour() {
+        QFETCH(QString, color);
+        QFETCH(bool, checked);
+        QFETCH(QColor, expected);
+        form->Load(
+            "  Color = clBlack\n  object R: TRadioButton\n    Left = 6\n    Top = 15\n"
+            "    Width = 91\n    Height = 25\n    Caption = '사랑의기술10'\n    Color = " +
+            color.toStdString() +
+            "\n    Font.Color = clNavy\n    Font.Height = -12\n"
+            "    Font.Name = 'MS Sans Serif'\n    ParentFont = False\n  end\n");
+        Find<TRadioButton>(form, "R")->SetChecked(checked);
+        const QImage shot = form->Handle()->grab().toImage();
+        for (QPoint at :
+             {QPoint(6, 15), QPoint(96, 15), QPoint(94, 17), QPoint(6, 39), QPoint(96, 39)})
+            QCOMPARE(QColor(shot.pixel(at)), expected);
+        QCOMPARE(QColor(shot.pixel(5, 15)), QColor(Qt::black));
+    }
+
+    // A glyph's lower-left pixel names its see-through colour: that ground
+    // shows the button face (clBtnFace, 192,192,192) wherever it lies, the
+    // rest of the glyph is drawn as it is. The default button wears a black
+    // outline, a plain one starts with its white edge.
+    void bitmapButtonGlyphGroundIsSeeThrough_data() {
+        QTest::addColumn<bool>("isDefault");
+        QTest::addColumn<QColor>("edge");
+        QTest::newRow("plain") << false << QColor(255, 255, 255);
+        QTest::newRow("default") << true << QColor(0, 0, 0);
+    }
+    void bitmapButtonGlyphGroundIsSeeThrough() {
+        QFETCH(bool, isDefault);
+        QFETCH(QColor, edge);
+        // An olive ground with a navy square in its middle; 32 x 32 like the book's glyphs.
+        QImage glyph(32, 32, QImage::Format_Indexed8);
+        glyph.setColorCount(256);
+        glyph.setColor(0, qRgb(128, 128, 0));
+        glyph.setColor(1, qRgb(0, 0, 128));
+        glyph.fill(0);
+        for (int y = 12; y < 20; ++y)
+            for (int x = 12; x < 20; ++x) glyph.setPixel(x, y, 1);
+        QTemporaryDir dir;
+        QVERIFY(SaveBmp(glyph, dir.filePath("g.bmp")));
+        form->Load(
+            std::string("  Color = clBlack\n  object B: TBitBtn\n    Left = 10\n    Top = 10\n"
+                        "    Width = 120\n    Height = 40\n    Caption = '열기'\n"
+                        "    Glyph = 'g.bmp'\n    Margin = 2\n    Spacing = -1\n") +
+                (isDefault ? "    Default = True\n" : "") + "  end\n",
+            dir.path().toStdString());
+        const QImage shot = form->Handle()->grab().toImage();
+        const QColor face(192, 192, 192);
+        // The glyph lies at (2, 4) in the button.
+        const int gx = 10 + 2, gy = 10 + 4;
+        for (QPoint at :
+             {QPoint(3, 0), QPoint(31, 0), QPoint(5, 16), QPoint(11, 11), QPoint(20, 20)})
+            QCOMPARE(QColor(shot.pixel(gx + at.x(), gy + at.y())), face);
+        QCOMPARE(QColor(shot.pixel(gx + 15, gy + 15)), QColor(0, 0, 128));
+        // The face beside the glyph, and the button's outermost edge.
+        QCOMPARE(QColor(shot.pixel(10 + 60, 10 + 5)), face);
+        QCOMPARE(QColor(shot.pixel(10 + 0, 10 + 20)), edge);
     }
 
     void timerTicksOnlyWhileEnabledAndOnTheLoop() {

@@ -143,6 +143,47 @@ class TestSmallWindows : public QObject {
         QCOMPARE(FORM15->GraphicControls().back(), static_cast<TControl*>(FORM15->Bevel3));
     }
 
+    // What of the two pictures shows between the strips, the top band and the
+    // dedication line at 96 dpi (the layout's 160-dpi bounds times 13/20) is
+    // a whole composition: a ring along the edges of each shown part is bare
+    // ground, so nothing is cut there, and there is something to read inside.
+    void dedicationShowsWhole_data() {
+        QTest::addColumn<QRect>("shown");
+        QTest::addColumn<QRect>("covered");
+        QTest::addColumn<int>("ring");
+        QTest::addColumn<double>("minInkWidth");
+        // Image1 from the left strip's right edge (21) to the right strip
+        // (213), from the top band's bottom (21) to the dedication line (162);
+        // Image2 sits in its lower right corner.
+        QTest::newRow("dedication picture")
+            << QRect(QPoint(21, 21), QPoint(212, 161)) << QRect(QPoint(163, 145), QPoint(208, 161))
+            << 4 << 0.6;
+        // Image2 at (163, 145), 46 wide, down to the dedication line.
+        QTest::newRow("small picture")
+            << QRect(QPoint(163, 145), QPoint(208, 161)) << QRect() << 2 << 0.5;
+    }
+    void dedicationShowsWhole() {
+        QFETCH(QRect, shown);
+        QFETCH(QRect, covered);
+        QFETCH(int, ring);
+        QFETCH(double, minInkWidth);
+        FORM15->Show();
+        QCOMPARE(FORM15->ClientWidth(), 233);
+        const QImage shot = FORM15->Handle()->grab().toImage();
+        const QRgb ground = shot.pixel(shown.topLeft() + QPoint(ring, ring));
+        QRect ink;
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            for (int x = shown.left(); x <= shown.right(); ++x) {
+                if (covered.contains(x, y) || shot.pixel(x, y) == ground) continue;
+                const QRect inner = shown.adjusted(ring, ring, -ring, -ring);
+                if (!inner.contains(x, y))
+                    QFAIL(qPrintable(QStringLiteral("ink at the shown edge, %1,%2").arg(x).arg(y)));
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(ink.width() >= minInkWidth * shown.width(), "too little to read");
+    }
+
     // Five bevels on one rectangle: the last, a lowered box, is what shows.
     void helpWindowFrame() {
         form16->Show();

@@ -482,50 +482,66 @@ QImage drawHelp() {
     return image;
 }
 
+// The dedication window centres this picture and covers all but its middle
+// with its strips, top band and dedication line: at 96 dpi only about
+// x 117..308, y 129..269 shows, at the design resolution x 66..360,
+// y 91..307. The words and ornaments stay inside the smaller area; the rule
+// around them lies just outside it, so it frames the card where more shows
+// and hides under the strips where less does. The small signature picture
+// covers the lower right corner (from x 259, y 253 at 96 dpi).
 QImage drawDedication() {
     const int w = 425, h = 400;
     QImage image = canvas(w, h, ink::kPaper);
     QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(ink::kRule), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(108, 120, 209, 158);
+    p.drawRect(111, 123, 203, 152);
     smooth(p);
-    drawFrame(p, w, h);
     Prng rng = Prng::forName(QStringLiteral("dedication.bmp"));
-    drawCluster(p, rng, QRectF(140, 44, 145, 100),
-                {QColor(ink::kStarGold), QColor(ink::kRule), QColor(ink::kRule)}, 34);
+    drawCluster(p, rng, QRectF(166, 135, 94, 30),
+                {QColor(ink::kStarGold), QColor(ink::kRule), QColor(ink::kRule)}, 18);
 
-    drawCentred(p, serif(16), QColor(ink::kText), 168, w, QStringLiteral("이 시집을"));
-    drawCentred(p, serif(22, true), QColor(ink::kText), 198, w,
+    drawCentred(p, serif(13), QColor(ink::kText), 168, w, QStringLiteral("이 시집을"));
+    drawCentred(p, serif(17, true), QColor(ink::kText), 187, w,
                 QStringLiteral("별을 헤던 모든 밤에게"));
-    drawCentred(p, serif(16), QColor(ink::kText), 236, w, QStringLiteral("바칩니다"));
+    drawCentred(p, serif(13), QColor(ink::kText), 212, w, QStringLiteral("바칩니다"));
 
     // A garland of small stars under the words.
     for (int i = -3; i <= 3; ++i) {
-        const double x = w / 2.0 + i * 18;
-        const double y = 286 + (i % 2 == 0 ? 0 : 4);
-        drawStar(p, QPointF(x, y), i == 0 ? 6 : 3.5, 5,
-                 QColor(i == 0 ? ink::kStarGold : ink::kRule));
+        const double x = w / 2.0 + i * 15;
+        const double y = 238 + (i % 2 == 0 ? 0 : 3);
+        drawStar(p, QPointF(x, y), i == 0 ? 5 : 3, 5, QColor(i == 0 ? ink::kStarGold : ink::kRule));
     }
-    drawCentred(p, serif(13), QColor(ink::kFaded), 330, w, QStringLiteral("— 버슬"));
+    // The signature, ending where the small picture's flourish begins.
+    p.setFont(serif(11));
+    p.setPen(QColor(ink::kFaded));
+    p.drawText(QRect(150, 250, 104, 14), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("— 버슬"));
     return image;
 }
 
+// Drawn at the top left of its 95 x 40 picture control, which the window
+// cuts to 71 x 26 at the design resolution and 46 x 17 at 96 dpi: the
+// flourish keeps to the smaller.
 QImage drawDedicationSmall() {
     const int w = 95, h = 40;
     QImage image = canvas(w, h, ink::kPaper);
     QPainter p(&image);
     smooth(p);
-    // Everything stays left of column 71: the window hides the rest.
     QPainterPath flourish;
-    flourish.moveTo(6, 28);
-    flourish.cubicTo(14, 6, 24, 6, 22, 22);
-    flourish.cubicTo(20, 34, 32, 30, 36, 18);
-    flourish.cubicTo(40, 8, 46, 30, 52, 24);
-    flourish.cubicTo(56, 20, 58, 30, 66, 26);
-    p.setPen(QPen(QColor(ink::kText), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    flourish.moveTo(4, 11);
+    flourish.cubicTo(8, 3, 13, 3, 12, 9);
+    flourish.cubicTo(11, 14, 18, 13, 20, 8);
+    flourish.cubicTo(22, 4, 25, 13, 28, 10);
+    flourish.cubicTo(30, 8, 31, 12, 35, 10);
+    p.setPen(QPen(QColor(ink::kText), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(flourish);
     p.setPen(QPen(QColor(ink::kFaded), 1.0));
-    p.drawLine(QPointF(10, 34), QPointF(62, 33));
-    drawStar(p, QPointF(60, 10), 5, 5, QColor(ink::kStarGold), 0.15);
+    p.drawLine(QPointF(5, 13.5), QPointF(34, 13));
+    drawStar(p, QPointF(39, 6), 3.5, 5, QColor(ink::kStarGold), 0.15);
     return image;
 }
 

@@ -141,6 +141,41 @@ class TestGenerator : public QObject {
         }
     }
 
+    // What the dedication window shows of its two pictures at its design
+    // resolution: the big one centred in 359 x 282 (offset 33, 59) between
+    // the strips (to 33, from 328), the top band (to 32) and the dedication
+    // line (from 249), the small one at (250, 223) over it; the small one
+    // from its top left, 71 wide and 26 high down to the dedication line. A
+    // ring along the shown edges is bare ground: nothing is cut there.
+    void dedicationShowsWholeAtTheDesignSize_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("shown");
+        QTest::addColumn<QRect>("covered");
+        QTest::addColumn<int>("ring");
+        QTest::newRow("dedication") << "dedication.bmp" << QRect(QPoint(66, 91), QPoint(360, 307))
+                                    << QRect(QPoint(283, 282), QPoint(353, 307)) << 4;
+        QTest::newRow("small") << "dedication-small.bmp" << QRect(0, 0, 71, 26) << QRect() << 2;
+    }
+    void dedicationShowsWholeAtTheDesignSize() {
+        QFETCH(QString, name);
+        QFETCH(QRect, shown);
+        QFETCH(QRect, covered);
+        QFETCH(int, ring);
+        const QImage image(QDir(out_).filePath(name));
+        const QRgb ground = image.pixel(shown.topLeft());
+        const QRect inner = shown.adjusted(ring, ring, -ring, -ring);
+        int inkInside = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            for (int x = shown.left(); x <= shown.right(); ++x) {
+                if (covered.contains(x, y) || image.pixel(x, y) == ground) continue;
+                if (!inner.contains(x, y))
+                    QFAIL(qPrintable(QStringLiteral("ink at the shown edge, %1,%2").arg(x).arg(y)));
+                ++inkInside;
+            }
+        }
+        QVERIFY(inkInside > 40);
+    }
+
     void pagesAreAllDifferent() {
         QSet<QByteArray> hashes;
         int pages = 0;

@@ -46,7 +46,7 @@ deb=${debs[0]}
 # The libraries shlibdeps found, and what the program loads by name.
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 libgstreamer1.0-0 fonts-nanum fonts-baekmuk timgm6mb-soundfont \
-    gstreamer1.0-plugins-good qt6-qpa-plugins; do
+    gstreamer1.0-plugins-good libqt6gui6; do
     [[ ", $depends," == *", $d "* || ", $depends," == *", $d,"* ]] || fail "Depends lacks $d: $depends"
 done
 
