@@ -1,7 +1,9 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "platform/accessibility.h"
 
 TApplication* Application = nullptr;
+const char* const kBookWindow = "bookWindow";
 static TScreen theScreen;
 TScreen* Screen = &theScreen;
 
@@ -39,6 +42,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     if (!QCoreApplication::instance()) qapp_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [this](QWidget*, QWidget* now) {
+        if (now && now->window()->property(kBookWindow).toBool()) lastActive_ = now->window();
+    });
 }
 
 TApplication::~TApplication() {
@@ -99,6 +105,40 @@ void TApplication::ShowException(const String& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     if (!HasDisplay()) return;
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
-                    QString::fromStdString(message), QMessageBox::Ok);
-    box.exec();
+                    QString::fromStdString(message), QMessageBox::Ok, ModalOwner());
+    RunModal(box);
+}
+
+QWidget* TApplication::ModalOwner() const {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible() && active->property(kBookWindow).toBool()) return active;
+    // Just after a modal window has closed the toolkit has not yet seen the
+    // book's window active again.
+    if (lastActive_ && lastActive_->isVisible()) return lastActive_;
+    if (active && active->isVisible() && active->windowType() != Qt::Popup) return active;
+    if (mainForm_ && mainForm_->Visible()) return mainForm_->Window();
+    return nullptr;
+}
+
+int TApplication::RunModal(QWidget& modal, const std::function<int()>& scripted) {
+    auto* dialog = qobject_cast<QDialog*>(&modal);
+    QPointer<QWidget> owner = modal.parentWidget() ? modal.parentWidget()->window() : nullptr;
+    // Transient for its owner, and in the window manager's layer of windows
+    // kept on top, so that it is not hidden under a page, a palette or the
+    // player and the book does not look frozen.
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    int result = 0;
+    if (scripted) {
+        if (dialog)
+            dialog->open();
+        else
+            modal.show();
+        result = scripted();
+    } else if (dialog) {
+        result = dialog->exec();
+    }
+    modal.hide();
+    if (owner && owner->isVisible()) owner->activateWindow();
+    return result;
 }

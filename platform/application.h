@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -62,8 +64,18 @@ class TApplication : public TComponent {
     // True when a real window system is present (not the offscreen one).
     bool HasDisplay() const;
 
+    // The window a modal window belongs to: the book's active window, else
+    // the main window while it shows.
+    QWidget* ModalOwner() const;
+    // Runs a modal window (an error box, a dialog) above every window of the
+    // book, some of which stay on top, and gives the keyboard back to its
+    // owner when it closes. `scripted`, when set, answers in place of the
+    // reader (tests): the window is opened, not run.
+    int RunModal(QWidget& modal, const std::function<int()>& scripted = {});
+
   private:
     std::unique_ptr<QApplication> qapp_;
+    QPointer<QWidget> lastActive_;  // the book's window that last had the keyboard
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool running_ = false;
@@ -71,3 +83,5 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+// Set on the top-level windows of the book's forms.
+extern const char* const kBookWindow;

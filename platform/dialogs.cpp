@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <vector>
 
+#include "platform/application.h"
+
 std::function<bool(QFileDialog&)> TOpenDialog::NextAnswer;
 
 namespace {
@@ -42,7 +44,7 @@ std::vector<Pair> Pairs(const String& filter) {
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
 bool TOpenDialog::Execute() {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(Application ? Application->ModalOwner() : QApplication::activeWindow());
     // The toolkit's own dialog looks and behaves the same on every desktop.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -61,15 +63,17 @@ bool TOpenDialog::Execute() {
 
     bool ok;
     if (NextAnswer) {
-        dialog.open();
-        ok = NextAnswer(dialog);
-        // As the Open button does: a typed folder is entered instead of
-        // being chosen, and the dialog stays.
-        if (ok) QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
-        ok = ok && dialog.result() == QDialog::Accepted;
-        if (!ok) dialog.reject();
+        Application->RunModal(dialog, [&] {
+            ok = NextAnswer(dialog);
+            // As the Open button does: a typed folder is entered instead of
+            // being chosen, and the dialog stays.
+            if (ok) QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+            ok = ok && dialog.result() == QDialog::Accepted;
+            if (!ok) dialog.reject();
+            return 0;
+        });
     } else {
-        ok = dialog.exec() == QDialog::Accepted;
+        ok = Application->RunModal(dialog) == QDialog::Accepted;
     }
     if (!ok) return false;
     const QStringList files = dialog.selectedFiles();

@@ -32,6 +32,7 @@ class FormWindow : public QWidget {
     explicit FormWindow(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {
         setAttribute(Qt::WA_QuitOnClose, false);
         setAttribute(Qt::WA_NoSystemBackground);
+        setProperty(kBookWindow, true);
     }
 
   protected:
@@ -703,8 +704,14 @@ void TForm::Show() {
     BringToFront();
     // A window that appears takes the keyboard; one already open only comes
     // forward, so the reader's window (a palette being paged with the arrow
-    // keys, say) keeps it.
-    if (appearing) window_->activateWindow();
+    // keys, say) keeps it. On X the toolkit would ask for the activation only
+    // once it learns the window is mapped, after whatever the handler raises
+    // next, and the window manager would stack the new window above that:
+    // the book waits for the mapping and asks at once, in order.
+    if (appearing) {
+        if (x11::WaitMapped(window_, 500) && x11::Activate(window_)) return;
+        window_->activateWindow();
+    }
 }
 
 void TForm::Hide() {

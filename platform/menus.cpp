@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTimer>
+#include <memory>
 
 #include "platform/application.h"
 #include "platform/peer.h"
@@ -107,6 +108,41 @@ void TMenuItem::ClickPath() {
     }
 }
 
+namespace {
+
+void Reopen(QMenu* menu, QMenuBar* bar) {
+    if (menu->isVisible() || !bar->isVisible()) return;
+    menu->setProperty("reopening", true);
+    bar->setActiveAction(menu->menuAction());
+    menu->setProperty("reopening", false);
+}
+
+// Watches the bar for up to a second after a bar item's handler ran; once
+// the bar has moved and stays put, an open drop-down is opened again under
+// its item.
+void FollowBar(QMenu* menu, QMenuBar* bar, QPoint before) {
+    auto* watch = new QTimer(menu);
+    watch->setInterval(20);
+    auto ticks = std::make_shared<int>(0);
+    auto last = std::make_shared<QPoint>(before);
+    QObject::connect(watch, &QTimer::timeout, menu, [=] {
+        const QPoint now = bar->mapToGlobal(QPoint());
+        const bool settled = now != before && now == *last;
+        *last = now;
+        if (++*ticks > 50 || !bar->isVisible() || settled) {
+            watch->stop();
+            watch->deleteLater();
+            if (settled && menu->isVisible()) {
+                menu->hide();
+                Reopen(menu, bar);
+            }
+        }
+    });
+    watch->start();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- TMainMenu
 
 TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), root_(nullptr) {}
@@ -126,15 +162,14 @@ QMenuBar* TMainMenu::BuildMenuBar(QWidget* window) {
         top->menu_ = menu;
         QObject::connect(menu, &QMenu::aboutToShow, menu, [top, menu, bar] {
             if (menu->property("reopening").toBool()) return;
+            const QPoint before = bar->mapToGlobal(QPoint());
             top->Click();
             // A handler that resizes the window (the covering step
             // maximises it) makes the toolkit drop the menu; it stays open.
-            QTimer::singleShot(0, menu, [menu, bar] {
-                if (menu->isVisible() || !bar->isVisible()) return;
-                menu->setProperty("reopening", true);
-                bar->setActiveAction(menu->menuAction());
-                menu->setProperty("reopening", false);
-            });
+            QTimer::singleShot(0, menu, [menu, bar] { Reopen(menu, bar); });
+            // The window manager moves the window a moment later: the
+            // drop-down follows its bar item there.
+            FollowBar(menu, bar, before);
         });
         for (TMenuItem* item : top->Items()) {
             if (item->IsSeparator()) {

@@ -337,23 +337,22 @@ TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner) : TComponent(owner) 
 bool TPrinterSetupDialog::Execute() {
     TPrinter& printer = *Printer();
     printer.CheckNotPrinting();
-    QWidget* parent = Application && Application->MainForm() && Application->MainForm()->Visible()
-                          ? Application->MainForm()->Window()
-                          : nullptr;
-    SetupDialog dialog(printer.Device(), parent);
+    SetupDialog dialog(printer.Device(), Application ? Application->ModalOwner() : nullptr);
     bool ok;
     if (NextAnswer) {
-        dialog.open();
-        ok = NextAnswer(dialog);
-        if (ok)
-            dialog.accept();
-        else
-            dialog.reject();
-        // The dialog keeps itself open on an unusable choice (an unwritable file).
-        ok = ok && dialog.result() == QDialog::Accepted;
-        if (!ok) dialog.reject();
+        Application->RunModal(dialog, [&] {
+            ok = NextAnswer(dialog);
+            if (ok)
+                dialog.accept();
+            else
+                dialog.reject();
+            // The dialog keeps itself open on an unusable choice (an unwritable file).
+            ok = ok && dialog.result() == QDialog::Accepted;
+            if (!ok) dialog.reject();
+            return 0;
+        });
     } else {
-        ok = dialog.exec() == QDialog::Accepted;
+        ok = Application->RunModal(dialog) == QDialog::Accepted;
     }
     if (ok) printer.Adopt(dialog.Choice());
     return ok;

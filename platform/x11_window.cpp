@@ -123,6 +123,43 @@ std::optional<WmState> State(QWidget* window) {
     return s;
 }
 
+bool WaitMapped(QWidget* window, int timeoutMs) {
+    xcb_connection_t* c = Connection();
+    if (!c) return false;
+    const xcb_window_t w = Native(window);
+    xcb_flush(c);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        // Viewable: mapped, and so is the frame the window manager put it in.
+        if (auto* a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr)) {
+            const bool viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(a);
+            if (viewable) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+bool Activate(QWidget* window) {
+    xcb_connection_t* c = Connection();
+    if (!c) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = Native(window);
+    m.type = Atom(c, "_NET_ACTIVE_WINDOW");
+    m.data.data32[0] = 1;  // from an application
+    m.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c);
+    return true;
+}
+
 void SetCloseBoxOnly(QWidget* window, bool resizable) {
     xcb_connection_t* c = Connection();
     if (!c) return;

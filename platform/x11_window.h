@@ -28,6 +28,12 @@ std::optional<Extents> WaitFrameExtents(QWidget* window, int timeoutMs);
 // window's type.
 std::optional<Extents> RequestFrameExtents(QWidget* window, int timeoutMs);
 std::optional<WmState> State(QWidget* window);
+// Waits until the window manager has mapped (and so stacked) a window the
+// program just showed; false when it has not within the time.
+bool WaitMapped(QWidget* window, int timeoutMs);
+// Asks the window manager to activate (focus and raise) a mapped window now,
+// in order with the program's other requests.
+bool Activate(QWidget* window);
 // Offers the window manager only moving, closing and (if resizable) resizing:
 // no minimise or maximise functions or buttons.
 void SetCloseBoxOnly(QWidget* window, bool resizable);
