@@ -58,6 +58,25 @@ for f in usr/bin/byeolmuri usr/share/byeolmuri/rovtak.wav usr/share/applications
 done
 # Metainfo, desktop entry and icon checked together, as a software centre reads them.
 appstreamcli validate-tree --no-net "$work/tree" >"$work/tree.log" 2>&1 || { cat "$work/tree.log"; fail "validate-tree"; }
+metainfo=$work/tree/usr/share/metainfo/org.byeolmuri.byeolmuri.metainfo.xml
+! grep -n -E '//(www\.)?example\.(org|com|net)|\.invalid/' "$metainfo" || fail "metainfo points at a placeholder address"
+
+# One licence everywhere: the MIT text of LICENSE in the package's copyright
+# file (Debian calls it Expat), and MIT in the metainfo.
+root=$(cd "$(dirname "$0")/../.." && pwd)
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "metainfo licence is not MIT"
+words() { tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
+licence=$(sed -n '/^Permission/,$p' "$root/LICENSE" | words)
+# The stand-alone License paragraph: its text lines follow the name, one space in.
+copyright=$(awk 'p && /^$/ {p = 0} p; prev == "" && $0 == "License: Expat" {p = 1} {prev = $0}' \
+    "$work/tree/usr/share/doc/byeolmuri/copyright" | sed 's/^ \.$//; s/^ //' | words)
+[ -n "$licence" ] && [ "$licence" = "$copyright" ] || fail "copyright file does not carry LICENSE's text"
+
+# Debian's policy as lintian checks it, its pedantic tags included: any
+# error, warning, info or pedantic line fails.
+lintian --allow-root --pedantic --display-info --fail-on error,warning,info,pedantic \
+    "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
+! grep -E '^[EWIPX]: ' "$work/lintian.log" || fail "lintian has remarks"
 
 source "$(dirname "$0")/lib.sh"
 
