@@ -2,10 +2,13 @@
 
 #include "app/startup.h"
 #include "platform/application.h"
+#include "platform/font.h"
 #include "platform/window_system.h"
 
 int main(int argc, char** argv) {
     ChooseWindowSystem();
+    // Made before the application object, so it outlives it.
+    const TFontConfigReader fontConfig;
     TApplication app(argc, argv);
     app.SetTitle("별무리 정원 - 버슬 시집");
     // Lets the desktop match the windows with the installed desktop entry and its icon.

@@ -5,6 +5,7 @@
 #include "app/registry.h"
 #include "music/player_dialog.h"
 #include "platform/application.h"
+#include "platform/font.h"
 #include "platform/layout.h"
 #include "platform/sound.h"
 #include "reading/contents_window.h"
@@ -26,6 +27,8 @@ void CreateBookWindows(TApplication& app, const std::function<void(const char*)>
     splashscreen = new Tsplashscreen(&app);
     try {
         splashscreen->Show();
+        // While the window manager maps the splash.
+        MeasureCaptions(*splashscreen);
         splashscreen->Update();
         auto step = [&](auto*& entry, const char* name) {
             app.CreateForm(entry);

@@ -1,9 +1,14 @@
 #include "platform/font.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 #include <QStringList>
 #include <cmath>
+
+#include "platform/form.h"
 
 QFont TFont::ToQFont() const {
     QFont f(QString::fromStdString(Name));
@@ -37,4 +42,19 @@ void InstallFontSubstitutions() {
     QFont::insertSubstitutions("System", {"DejaVu Sans", "NanumGothic"});
     QFont::insertSubstitutions("Arial", {"Nimbus Sans", "DejaVu Sans", "NanumGothic"});
     QFont::insertSubstitutions("Script", {"Z003", "NanumMyeongjo"});
+}
+
+TFontConfigReader::TFontConfigReader() : worker_([] { FcInit(); }) {}
+
+TFontConfigReader::~TFontConfigReader() {
+    worker_.join();
+}
+
+void MeasureCaptions(const TForm& form) {
+    for (const TComponent* c : form.Components()) {
+        const auto* control = dynamic_cast<const TControl*>(c);
+        if (!control || control->Caption().empty()) continue;
+        (void)QFontMetrics(control->Font().ToQFont())
+            .horizontalAdvance(QString::fromStdString(control->Caption()));
+    }
 }

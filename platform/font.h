@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <thread>
 
 #include "platform/types.h"
 
 class QFont;
+class TForm;
 
 // A font as the layouts describe it. A negative height is the character
 // height in pixels; a positive one the cell height.
@@ -21,3 +23,23 @@ class TFont {
 
 // Maps the family names of the layouts to installed faces. Idempotent.
 void InstallFontSubstitutions();
+
+// Reads fontconfig's configuration on a thread of its own while the
+// application object and the first window are made, before anything else
+// runs beside them: the first caption drawn needs it, and on the GUI thread
+// it would come after the window is mapped. The same files are read, so
+// nothing drawn changes. The destructor waits for the thread.
+class TFontConfigReader {
+  public:
+    TFontConfigReader();
+    ~TFontConfigReader();
+    TFontConfigReader(const TFontConfigReader&) = delete;
+    TFontConfigReader& operator=(const TFontConfigReader&) = delete;
+
+  private:
+    std::thread worker_;
+};
+
+// Measures every caption of a window: the font list is read and the faces
+// are loaded now, not when the window is first painted.
+void MeasureCaptions(const TForm& form);

@@ -735,12 +735,16 @@ void TForm::Update() {
     QWidget* w = window_;
     // On X the window must be mapped before it can be painted, and only the
     // event loop learns that; at start-up nothing else is queued yet.
-    // Headless platforms paint into memory at once.
-    QElapsedTimer t;
-    t.start();
+    // Headless platforms paint into memory at once. The wait sleeps: a
+    // polling one takes the processor the window manager and the X server
+    // need to map the window.
+    QTimer patience;
+    patience.setSingleShot(true);
+    patience.start(500);
     while (Application->HasDisplay() && (!w->windowHandle() || !w->windowHandle()->isExposed()) &&
-           t.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+           patience.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     w->repaint();
 }
 

@@ -318,8 +318,14 @@ std::vector<std::uint8_t> ReadFile(const QString& path, bool& ok) {
         ok = false;
         return {};
     }
+    // An embedded picture is copied once, straight from the program's
+    // image; the same element type on both sides makes the copy a memcpy,
+    // not a byte loop. (A file on disk is read: it may change under a map.)
+    if (path.startsWith(':'))
+        if (const uchar* mapped = f.map(0, f.size())) return {mapped, mapped + f.size()};
     const QByteArray data = f.readAll();
-    return {data.begin(), data.end()};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+    return {bytes, bytes + data.size()};
 }
 
 bool BadPictureName(const String& name) {
