@@ -96,6 +96,27 @@ class StoppablePrintServer {
     bool ok_ = false;
 };
 
+// Sets an environment variable for a scope and puts back what was there on
+// every way out, a failed check included, so later tests see the run's own.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), previous_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (previous_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, previous_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    QByteArray previous_;
+};
+
 }  // namespace
 
 class TestFailures : public QObject {
@@ -215,15 +236,10 @@ class TestFailures : public QObject {
     // does not wait for its seven seconds, and completes.
     void noSoundServer() {
         QVERIFY(WriteFile(File("rovtak.wav"), ToneWav(7.0)));
-        const QByteArray previous = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", "unix:" + File("no-server").toLocal8Bit());
+        const ScopedEnv noServer("PULSE_SERVER", "unix:" + File("no-server").toLocal8Bit());
         CreateBook();
         Form5->Show();
         const double took = SecondsOf([] { Form5->BitBtn2->Click(); });
-        if (previous.isNull())
-            qunsetenv("PULSE_SERVER");
-        else
-            qputenv("PULSE_SERVER", previous);
         QVERIFY2(took < 1.5, qPrintable(QString::number(took)));
         QVERIFY(Form1->Visible() && FORM15->Visible());
     }
@@ -233,25 +249,23 @@ class TestFailures : public QObject {
     void playerWithoutASoundServer() {
         REQUIRE_SOUND_SERVER();
         QVERIFY(WriteFile(File("chords.mid"), ChordsMidi()));
-        const QByteArray previous = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", "unix:" + File("no-server").toLocal8Bit());
         TMediaEngine engine(TVideoOutput::Discard);
         QStringList refused;
-        for (const char* name : {"good.wav", "chords.mid"}) {
-            try {
-                engine.Open(File(name).toStdString());
-            } catch (const EMCIDeviceError& e) {
-                refused << QString::fromStdString(e.Message());
+        bool videoOpens = false;
+        {
+            const ScopedEnv noServer("PULSE_SERVER", "unix:" + File("no-server").toLocal8Bit());
+            for (const char* name : {"good.wav", "chords.mid"}) {
+                try {
+                    engine.Open(File(name).toStdString());
+                } catch (const EMCIDeviceError& e) {
+                    refused << QString::fromStdString(e.Message());
+                }
+                QVERIFY(!engine.IsOpen());
             }
-            QVERIFY(!engine.IsOpen());
+            engine.Open(File("clip.avi").toStdString());
+            videoOpens = engine.IsOpen();
+            engine.Close();
         }
-        engine.Open(File("clip.avi").toStdString());
-        const bool videoOpens = engine.IsOpen();
-        engine.Close();
-        if (previous.isNull())
-            qunsetenv("PULSE_SERVER");
-        else
-            qputenv("PULSE_SERVER", previous);
         const QString noOutput =
             "There is no sound output: neither a sound server nor a sound card can be opened.";
         QCOMPARE(refused, QStringList({noOutput, noOutput}));
@@ -336,8 +350,15 @@ class TestFailures : public QObject {
             const double took = SecondsOf([] { Application->Guard(PrintToFit); });
             QVERIFY(stopped);
             QVERIFY2(took < 30, qPrintable(QString::number(took)));
-            QVERIFY(!Printer()->Printing());
         }
+        // Not left printing: the same printer takes the next command rather
+        // than turning it away (its queue is gone, so it need not print).
+        String next;
+        Application->OnShowException = [&](const String& m) { next = m; };
+        const double again = SecondsOf([] { Application->Guard(PrintSmall); });
+        QVERIFY2(next != "Printing in progress", next.c_str());
+        QVERIFY2(again < 30, qPrintable(QString::number(again)));
+        Application->OnShowException = [&](const String& m) { shown = m; };
         // The print system's support in Qt drops its answer to the hand-over,
         // so the lost job goes unreported.
         qInfo("reported: '%s'", shown.c_str());

@@ -243,6 +243,20 @@ void CheckEntry(TForm* palette, int n) {
     b->SetChecked(true);
 }
 
+// A window's client area as the screen shows it, grabbed through the window
+// system rather than painted by the code that prints it; null when hidden.
+QImage ScreenImage(const TForm& form) {
+    if (!form.Visible()) return {};
+    QWidget* top = form.Window();
+    if (!QTest::qWaitForWindowExposed(top)) return {};
+    QCoreApplication::processEvents();
+    const QPoint at = form.Handle()->mapTo(top, QPoint());
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), form.ClientWidth(), form.ClientHeight())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // Runs a command the way the main window's handlers do; returns the message
 // of the error box, or an empty string.
 String Command(const std::function<void()>& command) {
@@ -398,9 +412,16 @@ class TestPrinting : public QObject {
         Form5->Show();
         FormNamed(shown)->Show();
         for (const QPoint& c : checked) CheckEntry(Palettes()[c.x()], c.y());
+        // A checked entry shows its page window, as a click does: only the
+        // row's own window stays up.
+        for (TForm* p : PageWindows())
+            if (p != FormNamed(shown)) p->Close();
         if (landscape) Printer()->SetOrientation(poLandscape);
         TForm* target = FormNamed(printed);
-        const QImage screen = FormImage(*target);
+        const bool visible = target->Visible();
+        QCOMPARE(visible, printed == shown);
+        const QImage screen = ScreenImage(*target);
+        QVERIFY(!visible || !screen.isNull());
         const int jobs = JobCount();
 
         QCOMPARE(Command(toFit ? PrintToFit : PrintSmall), String());
@@ -413,7 +434,8 @@ class TestPrinting : public QObject {
         QCOMPARE(LastJob().queue, QString("BookPDF"));
         QCOMPARE(LastJob().title, QString());  // nothing names the document
 
-        const int W = screen.width(), H = screen.height();
+        const int W = target->ClientWidth(), H = target->ClientHeight();
+        QVERIFY(!visible || screen.size() == QSize(W, H));
         int w = MulDiv(W, Printer()->XDpi(), 96), h = MulDiv(H, Printer()->YDpi(), 96);
         if (target->PrintScale() == poPrintToFit) {
             w = Fit(W, H, true);
@@ -421,7 +443,6 @@ class TestPrinting : public QObject {
             QCOMPARE(landscape ? h : w,
                      landscape ? Printer()->PageHeight() : Printer()->PageWidth());
         }
-        const bool visible = target->Visible();
         const QColor ground = QColor::fromRgb(ColorToRGB(target->Color()));
         CheckPage(DefaultQueueOutput(), W, H, w, h,
                   [&](int x, int y) { return visible ? screen.pixelColor(x, y) : ground; });
@@ -725,7 +746,8 @@ class TestPrinting : public QObject {
         });
         poll.start(0);
         const int jobs = JobCount();
-        const QImage screen = FormImage(*Form3);
+        const QImage screen = ScreenImage(*Form3);
+        QCOMPARE(screen.size(), QSize(Form3->ClientWidth(), Form3->ClientHeight()));
 
         QCOMPARE(Command(PrintToFit), String());
 

@@ -16,11 +16,44 @@
 
 namespace {
 
+// Each palette's entries from its top row down, and the slot each shows,
+// written out here rather than read from the catalogue the handlers use.
+struct PaletteRows {
+    const char* palette;
+    const char* window;
+    int entries[14];
+    int shows[14];
+};
+constexpr PaletteRows kPalettes[] = {
+    {"Form8",
+     "Form1",
+     {14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+     {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    {"Form10",
+     "Form2",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+     {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    {"Form11",
+     "Form3",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+     {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    {"Form12",
+     "Form4",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+     {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+    // Rows 10 and 11 hold RadioButton11 and RadioButton10, in that order.
+    {"Form13",
+     "Form6",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10, 12, 13, 14},
+     {12, 13, 11, 8, 9, 6, 7, 4, 3, 2, 5, 10, 15, 16}},
+};
+
 TForm* Palette(int section) {
-    return Application->FindForm(String(catalogue::kSections[section].palette));
+    return Application->FindForm(kPalettes[section].palette);
 }
-TForm* PageWindow(int section) {
-    return Application->FindForm(String(catalogue::kSections[section].window));
+// Rows are 24 pixels apart from 15; part 1's from row 8 on one lower.
+int RowTop(const char* palette, int row) {
+    return 15 + 24 * (row - 1) + (String(palette) == "Form8" && row >= 8);
 }
 std::vector<int> Slots(std::string_view window) {
     return CaptureBookState().windows.at(std::string(window)).visibleSlots;
@@ -62,30 +95,35 @@ class TestReading : public QObject {
         QVERIFY(!dynamic_cast<TControl*>(Form8->FindComponent("Panel3"))->Enabled());
     }
 
-    // Every entry of every palette, clicked: its page alone, the window and
-    // the contents window shown.
+    // Every row of every palette, clicked where it lies: its page alone, the
+    // window and the contents window shown.
     void choosingAnEntryShowsItsPage_data() {
-        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("row");
         QTest::addColumn<int>("entry");
         QTest::addColumn<int>("slot");
-        for (int s = 0; s < 5; ++s)
-            for (const auto& p : catalogue::kSections[s].pages)
-                if (p.entry)
-                    QTest::addRow("%s entry %d",
-                                  std::string(catalogue::kSections[s].palette).c_str(), p.entry)
-                        << s << p.entry << p.slot;
+        for (const PaletteRows& p : kPalettes)
+            for (int row = 1; row <= 14; ++row)
+                QTest::addRow("%s row %d", p.palette, row)
+                    << QString(p.palette) << QString(p.window) << row << p.entries[row - 1]
+                    << p.shows[row - 1];
     }
     void choosingAnEntryShowsItsPage() {
-        QFETCH(int, section);
+        QFETCH(QString, palette);
+        QFETCH(QString, window);
+        QFETCH(int, row);
         QFETCH(int, entry);
         QFETCH(int, slot);
-        TForm* palette = Palette(section);
-        palette->Show();
-        TRadioButton* e = PaletteEntry(*palette, entry);
-        ClickOn(e, 12, e->Height() / 2);
+        TForm* p = Application->FindForm(palette.toStdString());
+        p->Show();
+        TRadioButton* e = PaletteEntry(*p, entry);
+        const int top = RowTop(qPrintable(palette), row);
+        QCOMPARE(e->Top(), top);
+        ClickOn(p, e->Left() + 12, top + e->Height() / 2);
         QVERIFY(e->Checked());
-        QCOMPARE(Slots(catalogue::kSections[section].window), std::vector<int>{slot});
-        QVERIFY(PageWindow(section)->Visible());
+        QCOMPARE(Slots(window.toStdString()), std::vector<int>{slot});
+        QVERIFY(Application->FindForm(window.toStdString())->Visible());
         QVERIFY(Form7->Visible());
         QCOMPARE(QApplication::activeWindow(), Form7->Window());
         // The palette stays; nothing else opens.

@@ -127,6 +127,58 @@ class TestSmallWindows : public QObject {
         QVERIFY(Form14->Visible());
     }
 
+    // A press where the pointer already rests: of the four strips only the
+    // outer left half answers a press; the others wait for a move.
+    void dedicationStripPresses_data() {
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("left strip, inner half") << "Panel3" << false;
+        QTest::newRow("left strip, outer half") << "Panel4" << true;
+        QTest::newRow("right strip, inner half") << "Panel5" << false;
+        QTest::newRow("right strip, outer half") << "Panel6" << false;
+    }
+    void dedicationStripPresses() {
+        QFETCH(QString, strip);
+        QFETCH(bool, closes);
+        ShowDedication();
+        auto* c = dynamic_cast<TControl*>(FORM15->FindComponent(strip.toStdString()));
+        QVERIFY(c);
+        const int x = strip == "Panel3" ? c->Width() - 4 : strip == "Panel5" ? 4 : c->Width() / 2;
+        QWindow* dedication = FORM15->Window()->windowHandle();
+        const QPoint at = WindowPoint(c, x, 120);
+        // The pointer comes to rest there over part 1 beneath, so the press
+        // is the first the strip hears of it (a press elsewhere would bring
+        // a move first).
+        QWidget* below = Form1->Window();
+        const QPoint global = FORM15->Window()->mapToGlobal(at);
+        QVERIFY(below->geometry().contains(global));
+        QTest::mouseMove(below->windowHandle(), below->mapFromGlobal(global));
+        QVERIFY(FORM15->Visible());
+        QTest::mousePress(dedication, Qt::LeftButton, {}, at);
+        QCOMPARE(!FORM15->Visible(), closes);
+        QCOMPARE(Form1->Panel1->Color(), closes ? clBlack : clSilver);
+        QTest::mouseRelease(dedication, Qt::LeftButton, {}, at);
+        QCOMPARE(!FORM15->Visible(), closes);
+    }
+
+    // The menu shortcuts that open no section run their command and leave
+    // the dedication up.
+    void dedicationStaysUpOnShortcuts_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("F1, help") << int(Qt::Key_F1) << "form16";
+        QTest::newRow("F2, about") << int(Qt::Key_F2) << "Form14";
+    }
+    void dedicationStaysUpOnShortcuts() {
+        QFETCH(int, key);
+        QFETCH(QString, opens);
+        ShowDedication();
+        QTest::keyClick(FORM15->Window(), Qt::Key(key));
+        QVERIFY(Application->FindForm(opens.toStdString())->Visible());
+        QVERIFY(FORM15->Visible());
+        QCOMPARE(Form1->Panel1->Color(), clSilver);
+    }
+
     void dedicationCloseBoxKeepsTheBackdrop() {
         ShowDedication();
         FORM15->Window()->close();

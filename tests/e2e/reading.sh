@@ -12,6 +12,18 @@ sox -n -r 22050 -c 1 -b 16 rovtak.wav synth 1.0 sine 440 vol 0.5 2>/dev/null || 
 "$bin" >"$work/out.log" 2>&1 &
 pid=$!
 
+# True while a page window shows its cover: a patch halfway between the top
+# and the middle, clear of the emblem and the caption there, is the panel's
+# silver alone. A page picture covers it with something else.
+shows_cover() {
+    local x y w h
+    read -r x y w h < <(client_of "$1")
+    local cx=$(( x + w / 2 - 30 )) cy=$(( y + h / 4 - 30 ))
+    [ "$(import -window root -crop 60x60+$cx+$cy -depth 8 -format '%k' info: 2>/dev/null)" = 1 ] &&
+        pixel_is $(( cx + 30 )) $(( cy + 30 )) "192 192 192"
+}
+shows_a_page() { ! shows_cover "$1"; }
+
 main=$(find_window "$pid" "  별무리 정원 - 버슬 시집") || fail "main window never mapped"
 read -r sw sh < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
 # The curtains drop at the first one-second tick; then the button shows whole.
@@ -60,14 +72,13 @@ near "$dx" $(( (sw - dw) / 2 )) 3 || fail "dedication not centred"
 # Any key puts the dedication away.
 xdotool key --window "$dedication" Escape
 wait_gone "$pid" '......' || fail "dedication still up after a key"
+wait_for shows_cover "$page" || fail "part 1 not at its cover"
 
 # "사랑의기술3", fourth row of part 1's palette (top 87, left 6).
 read -r qx qy qw qh < <(client_of "$palette")
 xdotool mousemove --sync $(( qx + 30 )) $(( qy + 87 + 12 )) click 1
-sleep 0.3
+wait_for shows_a_page "$page" || fail "part 1 still shows its cover"
 import -window root "${BOOK_E2E_SHOTS:-$work}/part1-page.png"
-read -r r g b < <(pixel $(( px + pw / 2 )) $(( py + ph / 2 )))
-[ "$r" = 192 ] && [ "$g" = 192 ] && [ "$b" = 192 ] && fail "part 1 still shows its cover"
 
 # Part 3 with its shortcut, then its second entry.
 xdotool key --window "$palette" ctrl+F3
@@ -77,12 +88,9 @@ xdotool keyup ctrl F3
 part3=$(find_window "$pid" '...') || fail "part 3 never shown"
 wait_gone "$pid" '.' || fail "part 1 still open"
 palette3=$(find_window "$pid" '      3  부') || fail "no part 3 palette"
-sleep 0.2
+wait_for shows_cover "$part3" || fail "part 3 not at its cover"
 read -r qx qy qw qh < <(client_of "$palette3")
 xdotool mousemove --sync $(( qx + 30 )) $(( qy + 39 + 12 )) click 1
-sleep 0.3
-read -r tx ty tw th < <(frame_of "$part3")
-read -r r g b < <(pixel $(( tx + tw / 2 )) $(( ty + th / 2 )))
-[ "$r" = 192 ] && [ "$g" = 192 ] && [ "$b" = 192 ] && fail "part 3 still shows its cover"
+wait_for shows_a_page "$part3" || fail "part 3 still shows its cover"
 kill -0 "$pid" || fail "the book ended"
 echo "1 passed, 0 failed"
