@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -69,11 +70,12 @@ struct StyleFrame {
     TMargins margins;
     bool known = false;                // seen on a framed window
     std::optional<TMargins> estimate;  // the window manager's, asked before
+    QPointer<QWidget> asked;           // the window its estimate was asked for
 };
 StyleFrame& FrameOfStyle(TFormBorderStyle style) {
-    static StyleFrame seen[] = {{{0, 0, 0, 0}, true, {}},   {{1, 20, 1, 1}, false, {}},
-                                {{1, 20, 1, 5}, false, {}}, {{1, 20, 1, 1}, false, {}},
-                                {{1, 20, 1, 1}, false, {}}, {{1, 20, 1, 5}, false, {}}};
+    static StyleFrame seen[] = {{{0, 0, 0, 0}, true, {}, {}},   {{1, 20, 1, 1}, false, {}, {}},
+                                {{1, 20, 1, 5}, false, {}, {}}, {{1, 20, 1, 1}, false, {}, {}},
+                                {{1, 20, 1, 1}, false, {}, {}}, {{1, 20, 1, 5}, false, {}, {}}};
     return seen[style];
 }
 // The maximised frame of each style, once seen.
@@ -249,15 +251,32 @@ void TForm::OfferOnlyWhatTheStyleHas() {
         x11::SetCloseBoxOnly(window_, borderStyle_ == bsSizeToolWin);
 }
 
-// Before the first window of a style is placed, the window manager's
-// estimate of its frame.
+// Before the first window of a style is placed, the window manager is asked
+// for its estimate of the frame; the answers of all styles are read together
+// before the first window shows, so start-up does not wait for each.
 void TForm::EstimateFrameOfStyle() {
     StyleFrame& style = FrameOfStyle(borderStyle_);
-    if (style.known || style.estimate || borderStyle_ == bsNone || !Application->HasDisplay())
+    if (style.known || style.estimate || style.asked || borderStyle_ == bsNone ||
+        !Application->HasDisplay())
         return;
     OfferOnlyWhatTheStyleHas();
-    if (auto e = x11::RequestFrameExtents(window_, 200))
-        style.estimate = style.margins = FromExtents(*e);
+    x11::AskFrameExtents(window_);
+    style.asked = window_;
+}
+
+void TForm::TakeFrameEstimates() {
+    bool changed = false;
+    for (int s = bsNone; s <= bsSizeToolWin; ++s) {
+        StyleFrame& style = FrameOfStyle(TFormBorderStyle(s));
+        if (!style.asked) continue;
+        if (auto e = x11::TakeFrameExtents(style.asked, 200); e && !style.known) {
+            style.estimate = style.margins = FromExtents(*e);
+            changed = true;
+        }
+        style.asked = nullptr;
+    }
+    if (changed)
+        for (TForm* f : AllForms()) f->AdoptFrameOfStyle();
 }
 
 // The first window of a style to show tells the frame of all of them: read
@@ -627,6 +646,7 @@ void TForm::CentreOnScreen() {
 void TForm::SetVisible(bool visible) {
     if (visible == visible_) return;
     if (visible) {
+        TakeFrameEstimates();
         AdoptFrameOfStyle();
         // Centring is armed for one showing only.
         centredAtShowing_ = position_ == poScreenCenter;

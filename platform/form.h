@@ -184,6 +184,7 @@ class TForm : public TWinControl {
     TMargins ExpectedMargins() const;
     TMargins ReportedMargins() const;
     void EstimateFrameOfStyle();
+    static void TakeFrameEstimates();
     void LearnFrameOfStyle();
     void AdoptFrameOfStyle();
     void OfferOnlyWhatTheStyleHas();

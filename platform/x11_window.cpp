@@ -69,23 +69,28 @@ std::optional<Extents> FrameExtents(QWidget* window) {
     return ReadExtents(c, Native(window));
 }
 
-std::optional<Extents> RequestFrameExtents(QWidget* window, int timeoutMs) {
+void AskFrameExtents(QWidget* window) {
     xcb_connection_t* c = Connection();
-    if (!c) return std::nullopt;
-    const xcb_window_t w = Native(window);
+    if (!c) return;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_client_message_event_t m{};
     m.response_type = XCB_CLIENT_MESSAGE;
     m.format = 32;
-    m.window = w;
+    m.window = Native(window);
     m.type = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     xcb_send_event(c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&m));
+    xcb_flush(c);
+}
+
+std::optional<Extents> TakeFrameExtents(QWidget* window, int timeoutMs) {
+    xcb_connection_t* c = Connection();
+    if (!c) return std::nullopt;
     const auto e = WaitFrameExtents(window, timeoutMs);
     // Taken away again, so that the frame read once the window is mapped is
     // the real one and not this estimate still standing.
-    xcb_delete_property(c, w, Atom(c, "_NET_FRAME_EXTENTS"));
+    xcb_delete_property(c, Native(window), Atom(c, "_NET_FRAME_EXTENTS"));
     xcb_flush(c);
     return e;
 }

@@ -23,10 +23,12 @@ struct WmState {
 std::optional<Extents> FrameExtents(QWidget* window);
 // The frame of a window just mapped, once the window manager has framed it.
 std::optional<Extents> WaitFrameExtents(QWidget* window, int timeoutMs);
-// The window manager's estimate of the frame before the window is mapped.
-// Only an estimate: some answer with a normal window's frame whatever the
-// window's type.
-std::optional<Extents> RequestFrameExtents(QWidget* window, int timeoutMs);
+// Asks the window manager for its estimate of the frame of a window not yet
+// mapped, without waiting; TakeFrameExtents reads the answer later. Only an
+// estimate: some answer with a normal window's frame whatever the window's
+// type.
+void AskFrameExtents(QWidget* window);
+std::optional<Extents> TakeFrameExtents(QWidget* window, int timeoutMs);
 std::optional<WmState> State(QWidget* window);
 // Waits until the window manager has mapped (and so stacked) a window the
 // program just showed; false when it has not within the time.
