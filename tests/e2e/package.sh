@@ -74,7 +74,11 @@ copyright=$(awk 'p && /^$/ {p = 0} p; prev == "" && $0 == "License: Expat" {p = 
 
 # Debian's policy as lintian checks it, its pedantic tags included: any
 # error, warning, info or pedantic line fails.
-lintian --allow-root --pedantic --display-info --fail-on error,warning,info,pedantic \
+# A build for the sanitizers leaves fortified libc calls out on purpose.
+suppress=()
+grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fsanitize=' "$build/CMakeCache.txt" &&
+    suppress=(--suppress-tags hardening-no-fortify-functions)
+lintian --allow-root --pedantic --display-info --fail-on error,warning,info,pedantic "${suppress[@]}" \
     "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
 ! grep -E '^[EWIPX]: ' "$work/lintian.log" || fail "lintian has remarks"
 
