@@ -365,6 +365,10 @@ void TWinControl::SetFocus() {
     if (widget_->focusPolicy() != Qt::NoFocus) widget_->setFocus(Qt::OtherFocusReason);
 }
 
+bool TWinControl::Focused() const {
+    return widget_->hasFocus();
+}
+
 void TWinControl::ApplyFontToWidget() {
     widget_->setFont(Font().ToQFont());
 }

@@ -147,6 +147,7 @@ class TWinControl : public TControl {
     // Gives this control the keyboard, and its window with it; a control
     // that takes no focus leaves the choice within its window to the window.
     void SetFocus();
+    bool Focused() const;
 
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int order) { tabOrder_ = order; }

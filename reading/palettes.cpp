@@ -54,6 +54,14 @@ TRadioButton* PaletteEntry(const TForm& palette, int n) {
 }
 
 void ChooseEntry(const TForm& palette, int entry) {
+    // An entry chosen without the pointer (by assistive technology) takes
+    // the keyboard from its sibling, so that what the page says is told on
+    // the entry that chose it.
+    for (int n = 1; n <= 14; ++n)
+        if (TRadioButton* e = PaletteEntry(palette, n); e && e->Focused() && n != entry) {
+            PaletteEntry(palette, entry)->SetFocus();
+            break;
+        }
     for (const auto& s : catalogue::kSections) {
         if (s.palette != palette.Name()) continue;
         TForm* window = Application->FindForm(String(s.window));
