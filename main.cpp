@@ -8,9 +8,6 @@ int main(int argc, char** argv) {
     ChooseWindowSystem();
     TApplication app(argc, argv);
     app.SetTitle("별무리 정원 - 버슬 시집");
-    // What assistive technology calls the program. Not the display name,
-    // which the window system would add to every window's caption.
-    QCoreApplication::setApplicationName(QString::fromStdString(app.Title()));
     // Lets the desktop match the windows with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName("byeolmuri");
     return RunBook(app);

@@ -1,6 +1,7 @@
 #include "platform/accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <map>
 
+#include "platform/application.h"
 #include "platform/control.h"
 #include "platform/form.h"
 #include "platform/peer.h"
@@ -268,6 +270,18 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
     QPointer<QAction> action_;
 };
 
+// The program as assistive technology lists it: by the book's title. (The
+// toolkit's application name also names the windows' class for the desktop,
+// which must stay the program's file name.)
+class BookAccessible : public QAccessibleApplication {
+  public:
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && Application && !Application->Title().empty())
+            return QString::fromStdString(Application->Title());
+        return QAccessibleApplication::text(t);
+    }
+};
+
 // An action of a menu that one of the book's windows carries.
 bool BookMenuAction(QObject* object) {
     for (QObject* o = object; o; o = o->parent())
@@ -277,6 +291,7 @@ bool BookMenuAction(QObject* object) {
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (!object) return nullptr;
+    if (object == qApp) return new BookAccessible;
     if (className == QLatin1String("QAction"))
         return BookMenuAction(object) ? new MenuItemAccessible(static_cast<QAction*>(object))
                                       : nullptr;
