@@ -23,6 +23,7 @@ TBtnRightDlg::TBtnRightDlg(TComponent* owner) : TForm(owner) {
     Handler("MediaPlayer1Click", &TBtnRightDlg::MediaPlayer1Click);
     Handler("mediaplayer1notify", &TBtnRightDlg::mediaplayer1notify);
     LoadLayout("TBtnRightDlg");
+    SetAccessibleName("연주하기");
     // The zero-size cancel button has no caption to read.
     CancelBtn->SetAccessibleName("취소");
     MediaPlayer1->SetAccessibleName("연주 단추");

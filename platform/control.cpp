@@ -132,6 +132,16 @@ void TControl::SetAccessibleName(const String& name) {
     AccessibleNameChanged();
 }
 
+void TControl::SetAccessibleDescription(const String& text) {
+    if (text == accessibleDescription_) return;
+    accessibleDescription_ = text;
+    AccessibleDescriptionChanged();
+}
+
+void TControl::AccessibleDescriptionChanged() {
+    GraphicDescriptionChanged(this);
+}
+
 void TControl::SetParent(TWinControl* parent) {
     if (parent == parent_) return;
     if (parent_) parent_->RemoveChild(this);
@@ -344,6 +354,19 @@ void TWinControl::FontChanged() {
 
 void TWinControl::AccessibleNameChanged() {
     widget_->setAccessibleName(QString::fromStdString(AccessibleName()));
+}
+
+void TWinControl::AccessibleDescriptionChanged() {
+    widget_->setAccessibleDescription(QString::fromStdString(AccessibleDescription()));
+}
+
+void TWinControl::SetFocus() {
+    widget_->window()->activateWindow();
+    if (widget_->focusPolicy() != Qt::NoFocus) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const {
+    return widget_->hasFocus();
 }
 
 void TWinControl::ApplyFontToWidget() {

@@ -55,6 +55,13 @@ class TControl : public TComponent {
     // caption with its runs of blanks closed up.
     String AccessibleName() const;
     void SetAccessibleName(const String& name);
+    // Read after the name, on request: the words a picture shows, say.
+    virtual String AccessibleDescription() const { return accessibleDescription_; }
+    void SetAccessibleDescription(const String& text);
+    // Ornament (letter runs, dash rules): assistive technology does not see
+    // it, nor anything on it.
+    bool Decorative() const { return decorative_; }
+    void SetDecorative(bool on) { decorative_ = on; }
 
     // The font in effect: the parent's while ParentFont holds.
     const TFont& Font() const;
@@ -94,6 +101,7 @@ class TControl : public TComponent {
     virtual void ColorChanged() { Invalidate(); }
     virtual void CaptionChanged() { Invalidate(); }
     virtual void AccessibleNameChanged() {}
+    virtual void AccessibleDescriptionChanged();
     void NotifyParentFontChanged();
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -107,6 +115,8 @@ class TControl : public TComponent {
     TColor color_ = clBtnFace;
     String caption_;
     String accessibleName_;
+    String accessibleDescription_;
+    bool decorative_ = false;
     TFont font_;
     bool parentFont_ = true;
 };
@@ -134,6 +144,10 @@ class TWinControl : public TControl {
     // The rectangle that aligned children share.
     virtual TRect AlignRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
     void Realign();
+    // Gives this control the keyboard, and its window with it; a control
+    // that takes no focus leaves the choice within its window to the window.
+    void SetFocus();
+    bool Focused() const;
 
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int order) { tabOrder_ = order; }
@@ -161,6 +175,7 @@ class TWinControl : public TControl {
     void VisibleChanged() override;
     void FontChanged() override;
     void AccessibleNameChanged() override;
+    void AccessibleDescriptionChanged() override;
     void ApplyFontToWidget();
     // Positions the widget; forms place a window instead.
     virtual void PushBounds();

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/buttons.h"
 #include "platform/layout.h"
@@ -669,6 +670,7 @@ void TForm::SetVisible(bool visible) {
         visible_ = false;
         centredAtShowing_ = false;
         window_->hide();
+        if (OnHide) Application->Guard([this] { OnHide(this); });
     }
 }
 
@@ -777,10 +779,11 @@ void TForm::AccessibleNameChanged() {
     window_->setAccessibleName(QString::fromStdString(AccessibleName()));
 }
 
-void TForm::Announce(const String& text) {
+void TForm::Announce(const String& text, const String& details) {
     window_->setAccessibleDescription(QString::fromStdString(text));
     QAccessibleEvent e(window_, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&e);
+    AnnounceToFocus(details.empty() ? text : details);
 }
 
 String TForm::Announcement() const {

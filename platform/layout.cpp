@@ -448,10 +448,26 @@ PicturePrefetch& Prefetch() {
     return prefetch;
 }
 
+// The words a picture shows lie beside it in a UTF-8 text file of the same
+// name; a picture without one has none.
+String PictureText(const String& dir, const String& name) {
+    const auto dot = name.rfind('.');
+    bool ok = false;
+    const auto data =
+        ReadFile(QString::fromStdString(dir + "/" + name.substr(0, dot) + ".txt"), ok);
+    if (!ok) return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()))
+        .trimmed()
+        .toStdString();
+}
+
 void LoadPicture(const Context& ctx, const LayoutProperty& p, TPicture& pic, TPicture::Kind kind) {
     const String name = Str(ctx, p);
     if (BadPictureName(name)) Fail(ctx, p, "bad picture name '" + name + "'");
-    if (ctx.pictureDir == ":/pictures" && Prefetch().Take(name, kind, pic)) return;
+    if (ctx.pictureDir == ":/pictures" && Prefetch().Take(name, kind, pic)) {
+        pic.SetText(PictureText(ctx.pictureDir, name));
+        return;
+    }
     bool ok = false;
     const auto data = ReadFile(QString::fromStdString(ctx.pictureDir + "/" + name), ok);
     if (!ok) Fail(ctx, p, "picture '" + name + "' not found");
@@ -460,6 +476,7 @@ void LoadPicture(const Context& ctx, const LayoutProperty& p, TPicture& pic, TPi
     } catch (const Exception& e) {
         Fail(ctx, p, "picture '" + name + "': " + e.Message());
     }
+    pic.SetText(PictureText(ctx.pictureDir, name));
 }
 
 void SetFontProperty(const Context& ctx, const LayoutProperty& p, TControl& c) {

@@ -23,6 +23,10 @@ class TPicture {
     void ReleasePixmap() { pixmap_ = QPixmap(); }
     bool HasPixmap() const { return !pixmap_.isNull(); }
     const String& FileName() const { return file_; }
+    // The words the picture shows, from the text file of the same name
+    // beside it; empty when there is none.
+    const String& Text() const { return text_; }
+    void SetText(const String& text) { text_ = text; }
 
     // Throws Exception with the reason when the data is not a bitmap of the kind.
     void LoadFromData(std::span<const std::uint8_t> data, Kind kind, const String& file);
@@ -31,6 +35,7 @@ class TPicture {
     QImage image_;
     mutable QPixmap pixmap_;
     String file_;
+    String text_;
 };
 
 // Checks the headers of a BMP file. Returns an empty string when they

@@ -104,6 +104,11 @@ void TPanel::PaintFace(QPainter& p) {
 
 // ------------------------------------------------------------------ TImage
 
+String TImage::AccessibleDescription() const {
+    String own = TControl::AccessibleDescription();
+    return own.empty() ? picture_.Text() : own;
+}
+
 void TImage::SetCenter(bool on) {
     if (on == center_) return;
     center_ = on;

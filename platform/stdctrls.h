@@ -53,6 +53,8 @@ class TImage : public TGraphicControl {
     // Where the picture's top-left lies in the control.
     int PictureLeft() const;
     int PictureTop() const;
+    // The one given, else the picture's own words.
+    String AccessibleDescription() const override;
 
     void Paint(QPainter& p) override;
 

@@ -22,6 +22,7 @@ TForm7::TForm7(TComponent* owner) : TForm(owner) {
     Handler("Button7Click", &TForm7::Button7Click);
     Handler("Button8Click", &TForm7::Button8Click);
     LoadLayout("TForm7");
+    SetAccessibleName("차례");
 }
 
 void TForm7::Panel2Click(TObject*) {

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "platform/application.h"
+#include "reading/palettes.h"
+
 const catalogue::SectionInfo* SectionOfWindow(const TForm& window) {
     for (const auto& s : catalogue::kSections)
         if (s.window == window.Name()) return &s;
@@ -37,11 +40,15 @@ String Trimmed(std::string_view s) {
 }
 }  // namespace
 
+String SectionTitle(const catalogue::SectionInfo& section) {
+    return section.section == catalogue::Section::Letters
+               ? String(section.name)
+               : std::to_string(static_cast<int>(section.section) + 1) + "부 " +
+                     String(section.name);
+}
+
 String SlotName(const catalogue::SectionInfo& section, int slot) {
-    const String part =
-        section.section == catalogue::Section::Letters
-            ? String(section.name)
-            : std::to_string(static_cast<int>(section.section) + 1) + "부 " + String(section.name);
+    const String part = SectionTitle(section);
     for (const auto& p : section.pages)
         if (p.slot == slot)
             return part + " — " + (p.number == 0 ? String("자서") : Trimmed(p.title));
@@ -50,8 +57,19 @@ String SlotName(const catalogue::SectionInfo& section, int slot) {
 
 void NameSlots(TForm& window) {
     const catalogue::SectionInfo& s = *SectionOfWindow(window);
+    window.SetAccessibleName(SectionTitle(s));
     for (int n = 1; n <= s.slotCount; ++n)
         PictureSlot(window, n)->SetAccessibleName(SlotName(s, n));
+    // A cover shows the emblem on the panel's caption, which is read spaced out.
+    for (int n : s.coverSlots)
+        if (n)
+            PictureSlot(window, n)->SetAccessibleDescription(
+                "제 " + std::to_string(static_cast<int>(s.section) + 1) + " 부 " + String(s.name));
+    auto* palette = dynamic_cast<TForm*>(Application->FindComponent(String(s.palette)));
+    if (!palette) return;
+    for (const catalogue::Page& p : s.pages)
+        if (TRadioButton* entry = p.entry ? PaletteEntry(*palette, p.entry) : nullptr)
+            entry->SetAccessibleDescription(PictureSlot(window, p.slot)->AccessibleDescription());
 }
 
 void ShowPage(TForm& window, TImage& slot) {
@@ -64,7 +82,7 @@ void ShowPage(TForm& window, TImage& slot) {
     }
     window.Show();
     slot.SetVisible(true);
-    window.Announce(slot.AccessibleName());
+    window.Announce(slot.AccessibleName(), slot.AccessibleDescription());
 }
 
 void ShowCover(TForm& partWindow) {

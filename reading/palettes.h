@@ -40,6 +40,10 @@ class TForm13 : public TForm {
 // Entry N (1..14) of a palette; null if there is none.
 TRadioButton* PaletteEntry(const TForm& palette, int n);
 
+// The shown palette, in part order, takes the keyboard, at its checked
+// entry if it has one, so that the arrow keys turn its pages.
+void GiveKeyboardToPalette();
+
 // What every entry's click does: its page in the palette's page window,
 // then the contents window to the front.
 void ChooseEntry(const TForm& palette, int entry);

@@ -10,6 +10,10 @@ TForm14::TForm14(TComponent* owner) : TForm(owner) {
     Field("Bevel2", Bevel2);
     Handler("Panel1MouseMove", &TForm14::Panel1MouseMove);
     LoadLayout("TForm14");
+    SetAccessibleName("이 시집은");
+    // The dashed rules above and below.
+    Panel2->SetDecorative(true);
+    Panel3->SetDecorative(true);
 }
 
 // Only the panel's one-pixel edge is uncovered, so this is the pointer

@@ -2,6 +2,7 @@
 
 #include "app/registry.h"
 #include "reading/page_windows.h"
+#include "reading/palettes.h"
 
 TFORM15::TFORM15(TComponent* owner) : TForm(owner) {
     Field("Image1", Image1);
@@ -36,6 +37,13 @@ TFORM15::TFORM15(TComponent* owner) : TForm(owner) {
     Image1->SetAccessibleName("헌사");
     Image2->SetAccessibleName("서명");
     Image3->SetAccessibleName("별자리 지도");
+    SetAccessibleName("헌사");
+    // The band of letters at the top and the strips at the sides.
+    Panel2->SetDecorative(true);
+    Panel3->SetDecorative(true);
+    Panel5->SetDecorative(true);
+    // However it closes, the keyboard goes on to where the pages are turned.
+    OnHide = [](TObject*) { GiveKeyboardToPalette(); };
 }
 
 void TFORM15::FormClick(TObject*) {

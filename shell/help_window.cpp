@@ -8,5 +8,6 @@ Tform16::Tform16(TComponent* owner) : TForm(owner) {
     Field("Bevel4", Bevel4);
     Field("Bevel5", Bevel5);
     LoadLayout("Tform16");
+    SetAccessibleName("도움말");
     Image1->SetAccessibleName("도움말");
 }

@@ -72,6 +72,9 @@ TForm5::TForm5(TComponent* owner) : TForm(owner) {
     Image2->SetAccessibleName("멈춘 별");
     Image3->SetAccessibleName("표지 그림");
     ListBox1->SetAccessibleName("타이틀 곡");
+    // The curtains over the buttons, one with a run of letters on it.
+    Panel2->SetDecorative(true);
+    Panel5->SetDecorative(true);
 }
 
 void TForm5::FormCreate(TObject*) {

@@ -2,12 +2,20 @@
 // has a name; a page picture is named after its page; a page window tells
 // when its page changes.
 #include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/registry.h"
+#include "platform/layout.h"
+#include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
 #include "reading/palettes.h"
+#include "shell/help_window.h"
+#include "shell/main_window.h"
 #include "support/book_state.h"
 #include "support/test_main.h"
 
@@ -23,6 +31,135 @@ void Walk(QAccessibleInterface* iface, const QString& path, QStringList& unnamed
         Walk(iface->child(i),
              path + "/" + QString::number(i) + ":" + iface->child(i)->text(QAccessible::Name),
              unnamed, depth + 1);
+}
+
+QStringList AllNames(QAccessibleInterface* iface, int depth = 0) {
+    QStringList out;
+    if (!iface || depth > 30) return out;
+    out << iface->text(QAccessible::Name);
+    for (int i = 0; i < iface->childCount(); ++i) out << AllNames(iface->child(i), depth + 1);
+    return out;
+}
+
+// The verses of a page picture as the texts file gives them.
+QString Verses(const QString& picture) {
+    QFile file(BOOK_TEXTS_FILE);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines;
+    bool in = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (line.startsWith('['))
+            in = line == "[" + picture + "]";
+        else if (in)
+            lines << line;
+    }
+    return lines.join('\n').trimmed();
+}
+
+struct PageRow {
+    const char* window;
+    const char* palette;
+    const char* picture;  // stem; pages are <stem>-NN.bmp
+    const char* section;  // as the page says it
+    // slot, palette entry, title as heard; page n is the n-th row (0: preface)
+    std::vector<std::tuple<int, int, const char*>> pages;
+};
+
+const std::vector<PageRow>& Pages() {
+    static const std::vector<PageRow> rows = {
+        {"Form1",
+         "Form8",
+         "part1",
+         "제 1 부 사랑의 기술",
+         {{2, 14, "서 시"},
+          {3, 1, "사랑의기술1"},
+          {4, 2, "사랑의기술2"},
+          {5, 3, "사랑의기술3"},
+          {6, 4, "사랑의기술4"},
+          {7, 5, "사랑의기술5"},
+          {8, 6, "사랑의기술6"},
+          {9, 7, "사랑의기술7"},
+          {10, 8, "사랑의기술8"},
+          {11, 9, "사랑의기술9"},
+          {12, 10, "사랑의기술10"},
+          {13, 11, "사랑의기술11"},
+          {14, 12, "나는 네게.."},
+          {15, 13, "사랑에게"}}},
+        {"Form2",
+         "Form10",
+         "part2",
+         "제 2 부 절망 학습",
+         {{2, 1, "서 시"},
+          {3, 2, "절망 학습"},
+          {4, 3, "청 소"},
+          {5, 4, "죄"},
+          {6, 5, "바다에서"},
+          {7, 6, "가을1995"},
+          {8, 7, "눈 물"},
+          {9, 8, "시대 정신"},
+          {10, 9, "직설법"},
+          {11, 10, "왜 왼쪽....."},
+          {12, 11, "꿈을 깨고..."},
+          {13, 12, "문"},
+          {14, 13, "길"},
+          {15, 14, "강 간"}}},
+        {"Form3",
+         "Form11",
+         "part3",
+         "제 3 부 멸망을 향한",
+         {{2, 1, "서 시"},
+          {3, 2, "자 살 1"},
+          {4, 3, "자 살 2"},
+          {5, 4, "자 살 3"},
+          {6, 5, "자 살 4"},
+          {7, 6, "자 살 5"},
+          {8, 7, "자 살 6"},
+          {9, 8, "자 살 7"},
+          {10, 9, "자 살 8"},
+          {11, 10, "뿌 리"},
+          {12, 11, "사 랑"},
+          {13, 12, "여 백"},
+          {14, 13, "춤을추어라"},
+          {15, 14, "멸망에게"}}},
+        {"Form4",
+         "Form12",
+         "part4",
+         "제 4 부 그리움을 넘으면..",
+         {{3, 1, "서 시"},
+          {4, 2, "그리움을.."},
+          {5, 3, "시는씌여..."},
+          {6, 4, "소통을위하여"},
+          {7, 5, "놓을수없는"},
+          {8, 6, "풀잎, 다시.."},
+          {9, 7, "파 도"},
+          {10, 8, "메이데이"},
+          {11, 9, "왼쪽무릎"},
+          {12, 10, "억새풀"},
+          {13, 11, "시를쓰는이유"},
+          {14, 12, "네가그리운.."},
+          {15, 13, "1996 봄"},
+          {16, 14, "이런 세상"}}},
+        {"Form6",
+         "Form13",
+         "letters",
+         "",
+         {{14, 0, "자 서"},
+          {12, 1, "편 지 1"},
+          {13, 2, "편 지 2"},
+          {11, 3, "편 지 3"},
+          {8, 4, "낙 서 1"},
+          {9, 5, "낙 서 2"},
+          {6, 6, "낙 서 3"},
+          {7, 7, "낙 서 4"},
+          {4, 8, "낙 서 5"},
+          {3, 9, "낙 서 6"},
+          {2, 11, "낙 서 7"},
+          {5, 10, "낙 서 8"},
+          {10, 12, "낙 서 9"},
+          {15, 13, "낙 서10"},
+          {16, 14, "후 기"}}},
+    };
+    return rows;
 }
 
 }  // namespace
@@ -71,6 +208,227 @@ class TestAccessibility : public QObject {
         QVERIFY(names.contains("1부 사랑의 기술 — 사랑에게"));
         QCOMPARE(panel->child(names.indexOf("1부 사랑의 기술 — 사랑에게"))->role(),
                  QAccessible::Graphic);
+    }
+
+    // Names that say what a window is; the captions on screen stay as laid out.
+    void windowsAreNamedForWhatTheyAre_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("role");
+        const int frame = int(QAccessible::Window);
+        QTest::newRow("cover") << "Form5"
+                               << "별무리 정원 - 버슬 시집"
+                               << "  별무리 정원 - 버슬 시집" << frame;
+        QTest::newRow("part 1") << "Form1"
+                                << "1부 사랑의 기술"
+                                << "." << frame;
+        QTest::newRow("part 2") << "Form2"
+                                << "2부 절망 학습"
+                                << ".." << frame;
+        QTest::newRow("part 3") << "Form3"
+                                << "3부 멸망을 향한"
+                                << "..." << frame;
+        QTest::newRow("part 4") << "Form4"
+                                << "4부 그리움을 넘으면.."
+                                << "...." << frame;
+        QTest::newRow("letters") << "Form6"
+                                 << "자서 · 편지 · 낙서 · 후기"
+                                 << "....." << frame;
+        QTest::newRow("dedication") << "FORM15"
+                                    << "헌사"
+                                    << "......" << frame;
+        QTest::newRow("help") << "form16"
+                              << "도움말"
+                              << "......." << frame;
+        QTest::newRow("about") << "Form14"
+                               << "이 시집은" << QString(60, '@') << frame;
+        QTest::newRow("player") << "BtnRightDlg"
+                                << "연주하기"
+                                << "    연   주   하   기" << frame;
+        QTest::newRow("contents") << "Form7"
+                                  << "차례"
+                                  << "   차      례" << frame;
+        QTest::newRow("palette 1") << "Form8"
+                                   << "1 부"
+                                   << "      1  부" << frame;
+    }
+    void windowsAreNamedForWhatTheyAre() {
+        QFETCH(QString, entry);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(int, role);
+        TForm* form = Application->FindForm(entry.toStdString());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form->Window());
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QCOMPARE(int(iface->role()), role);
+        QCOMPARE(form->Window()->windowTitle(), caption);
+    }
+
+    // Letter runs, dash rules and the bevels that frame things are not read.
+    void ornamentIsSilent() {
+        QStringList heard;
+        for (const auto& [entry, form] : RegistryEntries())
+            heard << AllNames(QAccessible::queryAccessibleInterface(form->Window()));
+        for (const char* ornament : {"tkfkdgksmsrovtakdprp", "rovtakrovtak", "-----", "Panel2"})
+            QVERIFY2(!heard.join('|').contains(ornament), qPrintable(ornament));
+        QVERIFY(!heard.contains("rovtak"));
+        // The words next to them still are.
+        QVERIFY(heard.contains("별무리 정원 * 버슬 시집"));
+        QVERIFY(heard.contains("들꽃마루모든걸음위에드립니다"));
+        QVERIFY(heard.contains("사랑의기술3"));
+    }
+
+    // A menu item is heard by what it does; its key is its key binding.
+    void menuItemsAreNamedWithoutPadding_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("contents") << "차례"
+                                  << "Alt+Q";
+        QTest::newRow("part 1") << "1부 사랑의 기술"
+                                << "Ctrl+F1";
+        QTest::newRow("part 4") << "4부 그리움을 넘으면.."
+                                << "Ctrl+F4";
+        QTest::newRow("preface") << "자서"
+                                 << "Ctrl+A";
+        QTest::newRow("afterword") << "후기"
+                                   << "Ctrl+D";
+        QTest::newRow("close the book") << "덮어두기"
+                                        << "Ctrl+X";
+        QTest::newRow("print") << "인쇄"
+                               << "Alt+P";
+        QTest::newRow("print small") << "작게 인쇄 하기"
+                                     << "Ctrl+Z";
+        QTest::newRow("title song") << "타이틀 곡 다시 듣기"
+                                    << "F10";
+        QTest::newRow("help") << "도움말"
+                              << "Alt+H";
+        QTest::newRow("about") << "이 시집은...."
+                               << "F2";
+    }
+    void menuItemsAreNamedWithoutPadding() {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        std::map<QString, QString> items;
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* i, int d) {
+            if (!i || d > 6) return;
+            if (i->role() == QAccessible::MenuItem) {
+                items[i->text(QAccessible::Name)] = i->text(QAccessible::Accelerator);
+                QVERIFY(i->actionInterface());
+                QCOMPARE(i->actionInterface()->keyBindingsForAction(
+                             i->actionInterface()->actionNames().value(0)),
+                         QStringList{i->text(QAccessible::Accelerator)});
+            }
+            for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), d + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(Form5->Window()->findChild<QMenuBar*>()), 0);
+        QVERIFY2(items.count(name), qPrintable(QStringList(name).join("")));
+        QCOMPARE(items[name], key);
+    }
+
+    // Every one of the 71 pages carries its words: its title, its section
+    // and the verses of the texts file the pictures are drawn from; so does
+    // the palette entry that chooses it.
+    void everyPageCarriesItsWords() {
+        int pages = 0;
+        for (const PageRow& row : Pages()) {
+            TForm* window = Application->FindForm(row.window);
+            TForm* palette = Application->FindForm(row.palette);
+            for (std::size_t n = 0; n < row.pages.size(); ++n) {
+                const auto& [slot, entry, title] = row.pages[n];
+                // Parts number their pages from 1; the letters from the preface, 0.
+                const int number = int(n) + (row.section[0] ? 1 : 0);
+                const QString picture =
+                    QString("%1-%2.bmp").arg(row.picture).arg(number, 2, 10, QChar('0'));
+                const QString verses = Verses(picture);
+                QVERIFY2(verses.count('\n') >= 6, qPrintable(picture));
+                QString section = row.section;
+                if (section.isEmpty()) section = QString(title).remove(' ').left(2);
+                const QString words = QString(title) + "\n" + section + "\n\n" + verses;
+                auto* image =
+                    dynamic_cast<TImage*>(window->FindComponent("Image" + std::to_string(slot)));
+                QCOMPARE(QAccessible::queryAccessibleInterface(window->Window())
+                             ? QString::fromStdString(image->AccessibleDescription())
+                             : QString(),
+                         words);
+                if (entry)
+                    QCOMPARE(QString::fromStdString(
+                                 dynamic_cast<TControl*>(
+                                     palette->FindComponent("RadioButton" + std::to_string(entry)))
+                                     ->AccessibleDescription()),
+                             words);
+                ++pages;
+            }
+        }
+        QCOMPARE(pages, 71);
+        // Read through the picture's interface, too.
+        QAccessibleInterface* panel =
+            QAccessible::queryAccessibleInterface(Form1->Panel1->Handle());
+        QAccessibleInterface* cover = nullptr;
+        for (int i = 0; i < panel->childCount(); ++i)
+            if (panel->child(i)->text(QAccessible::Name) == "1부 사랑의 기술 — 표지")
+                cover = panel->child(i);
+        QVERIFY(cover);
+        QCOMPARE(cover->text(QAccessible::Description), QString("제 1 부 사랑의 기술"));
+    }
+
+    // The help page and the cover say what is written on them.
+    void helpAndCoverCarryTheirWords() {
+        const QString help = QString::fromStdString(form16->Image1->AccessibleDescription());
+        QVERIFY2(help.startsWith("도움말\n\n차례 (Alt+Q)\n1부 사랑의 기술: Ctrl+F1\n"),
+                 qPrintable(help));
+        QVERIFY(help.contains("팔레트에서는 화살표 키로 앞뒤 시로 옮겨 갑니다."));
+        QCOMPARE(QString::fromStdString(Form5->Image3->AccessibleDescription()),
+                 QString("별무리 정원\n버슬 시집"));
+    }
+
+    // A real scan brings its words in a text file of the same name beside it.
+    void aScanBringsItsWords() {
+        DestroyBook();
+        QTemporaryDir pictures;
+        for (const QString& name : QDir(":/pictures").entryList(QDir::Files))
+            QVERIFY(QFile::copy(":/pictures/" + name, pictures.filePath(name)));
+        const QByteArray poem = "바다에서\n제 2 부 절망 학습\n\n파도가 먼저 와서\n발을 적신다";
+        QFile::remove(pictures.filePath("part2-05.txt"));
+        QFile text(pictures.filePath("part2-05.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(poem + "\n");
+        text.close();
+        QFile::remove(pictures.filePath("part2-06.txt"));
+        QFile layout(":/layouts/TForm2.layout");
+        QVERIFY(layout.open(QIODevice::ReadOnly));
+        SetLayoutOverride("TForm2", layout.readAll().toStdString(), pictures.path().toStdString());
+        CreateBook();
+        ClearLayoutOverrides();
+        QCOMPARE(QString::fromStdString(Form2->Image[6]->AccessibleDescription()), QString(poem));
+        QCOMPARE(QString::fromStdString(PaletteEntry(*Form10, 5)->AccessibleDescription()),
+                 QString(poem));
+        // A picture without one says nothing of its own.
+        QCOMPARE(QString::fromStdString(Form2->Image[7]->AccessibleDescription()), QString());
+    }
+
+    // What a new page says goes to the object that has the keyboard, once
+    // the input that chose it has been handled: the entry chosen, which takes
+    // the keyboard from its sibling, or whatever else has it. (The events
+    // themselves are heard end to end, through the accessibility bus.)
+    void aPageChangeIsToldToTheFocus() {
+        // As the open-book command leaves them: the page and contents windows
+        // open, the palette with the keyboard.
+        Form1->Show();
+        Form7->Show();
+        Form8->Show();
+        PaletteEntry(*Form8, 1)->SetFocus();
+        QTRY_VERIFY(PaletteEntry(*Form8, 1)->Focused());
+        ChooseEntry(*Form8, 3);
+        QTRY_VERIFY(PaletteEntry(*Form8, 3)->Focused());
+        QCOMPARE(PaletteEntry(*Form8, 3)->Handle()->accessibleDescription(),
+                 "사랑의기술3\n제 1 부 사랑의 기술\n\n" + Verses("part1-04.bmp"));
+
+        Form7->Button3->SetFocus();
+        QTRY_VERIFY(Form7->Button3->Focused());
+        ChooseEntry(*Form8, 5);
+        QTRY_COMPARE(Form7->Button3->Handle()->accessibleDescription(),
+                     "사랑의기술5\n제 1 부 사랑의 기술\n\n" + Verses("part1-06.bmp"));
     }
 
     void aPageWindowAnnouncesItsPage() {

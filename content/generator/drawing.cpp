@@ -12,13 +12,19 @@
 #include <vector>
 
 #include "content/generator/palette.h"
-#include "content/generator/verse.h"
+#include "content/generator/prng.h"
 
 namespace contentgen {
 
 namespace {
 
 using catalogue::Section;
+
+// Words of the cover and the dedication: drawn, and read aloud.
+const char* const kCoverTitle = "별무리 정원";
+const char* const kCoverSubtitle = "버슬 시집";
+const char* const kDedication[] = {"이 시집을", "별을 헤던 모든 밤에게", "바칩니다"};
+const char* const kSignature = "— 버슬";
 
 QFont font(const QString& family, int pixels, bool bold = false) {
     QFont f(family);
@@ -162,7 +168,7 @@ QString sectionLabel(const catalogue::SectionInfo& section, const catalogue::Pag
 }
 
 QImage drawPage(const catalogue::SectionInfo& section, const catalogue::Page& page,
-                const QString& seedName) {
+                const QString& seedName, const QStringList& verses) {
     const int w = catalogue::kPageWidth;
     const int h = catalogue::pageHeight(section.section, page.slot);
     Prng rng = Prng::forName(seedName);
@@ -191,7 +197,7 @@ QImage drawPage(const catalogue::SectionInfo& section, const catalogue::Page& pa
     const int lineHeight = 21;
     const int verseLeft = 58 + rng.range(0, 10);
     int y = 116;
-    for (const QString& line : verse(rng, rng.range(7, 10))) {
+    for (const QString& line : verses) {
         if (!line.isEmpty())
             p.drawText(QRect(verseLeft, y, 284 - verseLeft, lineHeight),
                        Qt::AlignLeft | Qt::AlignVCenter, line);
@@ -263,8 +269,8 @@ QImage drawCover() {
         p.drawEllipse(at, 1.6, 1.6);
     }
 
-    drawCentred(p, serif(26, true), QColor(ink::kPale), 126, w, QStringLiteral("별무리 정원"));
-    drawCentred(p, serif(14), QColor(ink::kSilver), 164, w, QStringLiteral("버슬 시집"));
+    drawCentred(p, serif(26, true), QColor(ink::kPale), 126, w, QString::fromUtf8(kCoverTitle));
+    drawCentred(p, serif(14), QColor(ink::kSilver), 164, w, QString::fromUtf8(kCoverSubtitle));
 
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(ink::kStarGold), 1));
@@ -419,6 +425,90 @@ class HelpColumn {
 
 }  // namespace
 
+namespace {
+
+// The help page, column by column; drawn, and read aloud from the same lines.
+struct HelpLine {
+    enum Kind { Heading, Item, Note, Para, Gap, NextColumn } kind;
+    const char* text = "";
+    const char* key = "";
+};
+constexpr HelpLine kHelp[] = {
+    {HelpLine::Heading, "차례", "Alt+Q"},
+    {HelpLine::Item, "1부 사랑의 기술", "Ctrl+F1"},
+    {HelpLine::Item, "2부 절망 학습", "Ctrl+F2"},
+    {HelpLine::Item, "3부 멸망을 향한", "Ctrl+F3"},
+    {HelpLine::Item, "4부 그리움을 넘으면..", "Ctrl+F4"},
+    {HelpLine::Item, "자서", "Ctrl+A"},
+    {HelpLine::Item, "낙서", "Ctrl+B"},
+    {HelpLine::Item, "편지", "Ctrl+C"},
+    {HelpLine::Item, "후기", "Ctrl+D"},
+    {HelpLine::Item, "덮어 두기", "Ctrl+X"},
+    {HelpLine::Note, "시집을 덮고 다른 창을 모두 감춥니다."},
+    {HelpLine::Gap},
+    {HelpLine::Heading, "인쇄", "Alt+P"},
+    {HelpLine::Item, "인쇄 설정", "Ctrl+S"},
+    {HelpLine::Note, "프린터와 용지를 고릅니다."},
+    {HelpLine::Item, "인쇄 하기", "Ctrl+P"},
+    {HelpLine::Note, "보고 있는 쪽을 용지에 맞춰 인쇄합니다."},
+    {HelpLine::Item, "작게 인쇄 하기", "Ctrl+Z"},
+    {HelpLine::Note, "보고 있는 쪽을 작게 인쇄합니다."},
+    {HelpLine::NextColumn},
+    {HelpLine::Heading, "연주", "Alt+M"},
+    {HelpLine::Item, "타이틀 곡 다시 듣기", "F10"},
+    {HelpLine::Item, "다른 곡 연주", "F3"},
+    {HelpLine::Note, "WAV, MIDI, AVI 파일을 여는 연주기입니다."},
+    {HelpLine::Gap},
+    {HelpLine::Heading, "도움말", "Alt+H"},
+    {HelpLine::Item, "도움말 보기", "F1"},
+    {HelpLine::Note, "지금 보고 있는 이 쪽입니다."},
+    {HelpLine::Item, "이 시집은....", "F2"},
+    {HelpLine::Gap},
+    {HelpLine::Heading, "읽는 법"},
+    {HelpLine::Para,
+     "· 표지에서 ‘펼쳐보기’를 누르면 시집이 열리고, ‘꽂아 두기’를 누르면 끝납니다."},
+    {HelpLine::Para, "· 왼쪽의 차례 창에서 부를 엽니다."},
+    {HelpLine::Para, "· 오른쪽 팔레트에서 읽을 시를 고릅니다."},
+    {HelpLine::Para, "· 팔레트에서는 화살표 키로 앞뒤 시로 옮겨 갑니다."},
+};
+
+}  // namespace
+
+QString helpText() {
+    QStringList lines{QStringLiteral("도움말")};
+    for (const HelpLine& line : kHelp) {
+        const QString text = QString::fromUtf8(line.text);
+        const QString key = QString::fromUtf8(line.key);
+        switch (line.kind) {
+            case HelpLine::Heading:
+                lines << QString() << (key.isEmpty() ? text : text + " (" + key + ")");
+                break;
+            case HelpLine::Item:
+                lines << text + ": " + key;
+                break;
+            case HelpLine::Note:
+            case HelpLine::Para:
+                lines << text;
+                break;
+            case HelpLine::Gap:
+            case HelpLine::NextColumn:
+                break;
+        }
+    }
+    return lines.join('\n');
+}
+
+QString coverText() {
+    return QString::fromUtf8(kCoverTitle) + '\n' + QString::fromUtf8(kCoverSubtitle);
+}
+
+QString dedicationText() {
+    QStringList lines;
+    for (const char* line : kDedication) lines << QString::fromUtf8(line);
+    lines << QString::fromUtf8(kSignature);
+    return lines.join('\n');
+}
+
 QImage drawHelp() {
     const int w = 425, h = 398;
     QImage image = canvas(w, h, ink::kPaper);
@@ -437,44 +527,32 @@ QImage drawHelp() {
     const int top = 44;
     const int colWidth = 190;
     HelpColumn left(p, 16, top, colWidth);
-    left.heading(QStringLiteral("차례"), QStringLiteral("Alt+Q"));
-    left.item(QStringLiteral("1부 사랑의 기술"), QStringLiteral("Ctrl+F1"));
-    left.item(QStringLiteral("2부 절망 학습"), QStringLiteral("Ctrl+F2"));
-    left.item(QStringLiteral("3부 멸망을 향한"), QStringLiteral("Ctrl+F3"));
-    left.item(QStringLiteral("4부 그리움을 넘으면.."), QStringLiteral("Ctrl+F4"));
-    left.item(QStringLiteral("자서"), QStringLiteral("Ctrl+A"));
-    left.item(QStringLiteral("낙서"), QStringLiteral("Ctrl+B"));
-    left.item(QStringLiteral("편지"), QStringLiteral("Ctrl+C"));
-    left.item(QStringLiteral("후기"), QStringLiteral("Ctrl+D"));
-    left.item(QStringLiteral("덮어 두기"), QStringLiteral("Ctrl+X"));
-    left.note(QStringLiteral("시집을 덮고 다른 창을 모두 감춥니다."));
-    left.gap(6);
-    left.heading(QStringLiteral("인쇄"), QStringLiteral("Alt+P"));
-    left.item(QStringLiteral("인쇄 설정"), QStringLiteral("Ctrl+S"));
-    left.note(QStringLiteral("프린터와 용지를 고릅니다."));
-    left.item(QStringLiteral("인쇄 하기"), QStringLiteral("Ctrl+P"));
-    left.note(QStringLiteral("보고 있는 쪽을 용지에 맞춰 인쇄합니다."));
-    left.item(QStringLiteral("작게 인쇄 하기"), QStringLiteral("Ctrl+Z"));
-    left.note(QStringLiteral("보고 있는 쪽을 작게 인쇄합니다."));
-
     HelpColumn right(p, w - 16 - colWidth, top, colWidth);
-    right.heading(QStringLiteral("연주"), QStringLiteral("Alt+M"));
-    right.item(QStringLiteral("타이틀 곡 다시 듣기"), QStringLiteral("F10"));
-    right.item(QStringLiteral("다른 곡 연주"), QStringLiteral("F3"));
-    right.note(QStringLiteral("WAV, MIDI, AVI 파일을 여는 연주기입니다."));
-    right.gap(6);
-    right.heading(QStringLiteral("도움말"), QStringLiteral("Alt+H"));
-    right.item(QStringLiteral("도움말 보기"), QStringLiteral("F1"));
-    right.note(QStringLiteral("지금 보고 있는 이 쪽입니다."));
-    right.item(QStringLiteral("이 시집은...."), QStringLiteral("F2"));
-    right.gap(6);
-    right.heading(QStringLiteral("읽는 법"));
-    right.para(
-        QStringLiteral("· 표지에서 ‘펼쳐보기’를 누르면 시집이 열리고, ‘꽂아 두기’를 누르면 "
-                       "끝납니다."));
-    right.para(QStringLiteral("· 왼쪽의 차례 창에서 부를 엽니다."));
-    right.para(QStringLiteral("· 오른쪽 팔레트에서 읽을 시를 고릅니다."));
-    right.para(QStringLiteral("· 팔레트에서는 화살표 키로 앞뒤 시로 옮겨 갑니다."));
+    HelpColumn* column = &left;
+    for (const HelpLine& line : kHelp) {
+        const QString text = QString::fromUtf8(line.text);
+        const QString key = QString::fromUtf8(line.key);
+        switch (line.kind) {
+            case HelpLine::NextColumn:
+                column = &right;
+                break;
+            case HelpLine::Heading:
+                column->heading(text, key);
+                break;
+            case HelpLine::Item:
+                column->item(text, key);
+                break;
+            case HelpLine::Note:
+                column->note(text);
+                break;
+            case HelpLine::Para:
+                column->para(text);
+                break;
+            case HelpLine::Gap:
+                column->gap(6);
+                break;
+        }
+    }
 
     p.setPen(QPen(QColor(ink::kRule), 1));
     p.drawLine(QPointF(w / 2.0, top + 4),
@@ -503,10 +581,9 @@ QImage drawDedication() {
     drawCluster(p, rng, QRectF(166, 135, 94, 30),
                 {QColor(ink::kStarGold), QColor(ink::kRule), QColor(ink::kRule)}, 18);
 
-    drawCentred(p, serif(13), QColor(ink::kText), 168, w, QStringLiteral("이 시집을"));
-    drawCentred(p, serif(17, true), QColor(ink::kText), 187, w,
-                QStringLiteral("별을 헤던 모든 밤에게"));
-    drawCentred(p, serif(13), QColor(ink::kText), 212, w, QStringLiteral("바칩니다"));
+    drawCentred(p, serif(13), QColor(ink::kText), 168, w, QString::fromUtf8(kDedication[0]));
+    drawCentred(p, serif(17, true), QColor(ink::kText), 187, w, QString::fromUtf8(kDedication[1]));
+    drawCentred(p, serif(13), QColor(ink::kText), 212, w, QString::fromUtf8(kDedication[2]));
 
     // A garland of small stars under the words.
     for (int i = -3; i <= 3; ++i) {
@@ -518,7 +595,7 @@ QImage drawDedication() {
     p.setFont(serif(11));
     p.setPen(QColor(ink::kFaded));
     p.drawText(QRect(150, 250, 104, 14), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("— 버슬"));
+               QString::fromUtf8(kSignature));
     return image;
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 
 #include "reading/page_catalogue.h"
 
@@ -13,9 +14,9 @@ namespace contentgen {
 inline const QString kSerifFamily = QStringLiteral("NanumMyeongjo");
 inline const QString kSansFamily = QStringLiteral("NanumGothic");
 
-// `seedName` is the picture's file name; it seeds the verse and the ornament.
+// `seedName` is the picture's file name; it seeds the ornament.
 QImage drawPage(const catalogue::SectionInfo& section, const catalogue::Page& page,
-                const QString& seedName);
+                const QString& seedName, const QStringList& verses);
 
 QImage drawEmblem(QRgb ground);
 QImage drawCover();
@@ -25,6 +26,10 @@ enum class Glyph { Open, Close, PlayerOpen, PlayerCancel, PlayerClose };
 QImage drawGlyph(Glyph glyph);
 
 QImage drawHelp();
+// What the help page, the cover and the dedication picture say, read aloud.
+QString helpText();
+QString coverText();
+QString dedicationText();
 QImage drawDedication();
 QImage drawDedicationSmall();
 QImage drawDedicationHidden();

@@ -7,11 +7,13 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QSet>
 #include <functional>
 
 #include "content/generator/drawing.h"
 #include "content/generator/palette.h"
 #include "content/generator/song.h"
+#include "content/generator/texts.h"
 #include "reading/page_catalogue.h"
 
 namespace contentgen {
@@ -21,25 +23,31 @@ namespace {
 struct Picture {
     PictureInfo info;
     std::function<QImage()> draw;
+    // The words it shows, for pictures that show words; a scan that brings
+    // none of its own is known by its title.
+    std::function<QString()> text;
+    QString title;
 };
 
-QString pageName(const catalogue::SectionInfo& section, const catalogue::Page& page) {
-    const QString stem =
-        QString::fromUtf8(section.pictureStem.data(), qsizetype(section.pictureStem.size()));
-    return QStringLiteral("%1-%2.bmp").arg(stem).arg(page.number, 2, 10, QLatin1Char('0'));
-}
-
-QList<Picture> pictures() {
+// `texts` may be null when only the list of pictures is wanted.
+QList<Picture> pictures(const Texts* texts) {
     QList<Picture> out;
     auto add = [&out](const QString& name, int w, int h, std::function<QImage()> draw,
                       bool icon = false) {
-        out.append({{name, w, h, icon}, std::move(draw)});
+        out.append({{name, w, h, icon}, std::move(draw), {}, {}});
+    };
+    auto words = [&out](std::function<QString()> text, const QString& title) {
+        out.back().text = std::move(text);
+        out.back().title = title;
     };
     for (const catalogue::SectionInfo& section : catalogue::kSections) {
         for (const catalogue::Page& page : section.pages) {
             const QString name = pageName(section, page);
+            const QStringList verses = texts ? texts->value(name) : QStringList();
             add(name, catalogue::kPageWidth, catalogue::pageHeight(section.section, page.slot),
-                [&section, &page, name] { return drawPage(section, page, name); });
+                [&section, &page, name, verses] { return drawPage(section, page, name, verses); });
+            words([&section, &page, verses] { return pageText(section, page, verses); },
+                  displayTitle(section, page).simplified());
         }
     }
     const std::pair<const char*, QRgb> emblems[] = {{"black", ink::kBlack},
@@ -50,6 +58,7 @@ QList<Picture> pictures() {
         add(QStringLiteral("emblem-%1.bmp").arg(QLatin1String(colour)), 32, 32,
             [ground] { return drawEmblem(ground); });
     add(QStringLiteral("cover.bmp"), 197, 267, drawCover);
+    words(coverText, QStringLiteral("별무리 정원 - 버슬 시집"));
     add(QStringLiteral("slide.bmp"), 32, 32, drawSlide);
     const std::pair<const char*, Glyph> glyphs[] = {{"open", Glyph::Open},
                                                     {"close", Glyph::Close},
@@ -60,7 +69,9 @@ QList<Picture> pictures() {
         add(QStringLiteral("glyph-%1.bmp").arg(QLatin1String(glyphName)), 32, 32,
             [glyph] { return drawGlyph(glyph); });
     add(QStringLiteral("help.bmp"), 425, 398, drawHelp);
+    words(helpText, QStringLiteral("도움말"));
     add(QStringLiteral("dedication.bmp"), 425, 400, drawDedication);
+    words(dedicationText, QStringLiteral("헌사"));
     add(QStringLiteral("dedication-small.bmp"), 95, 40, drawDedicationSmall);
     add(QStringLiteral("dedication-hidden.bmp"), 320, 320, drawDedicationHidden);
     const std::pair<const char*, Icon> icons[] = {
@@ -99,14 +110,38 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, QString* error
 
 QByteArray qrcText(const QDir& out, const QList<Picture>& all) {
     QByteArray text = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
-    for (const Picture& picture : all) {
-        const QString path = QDir::cleanPath(out.absoluteFilePath(picture.info.name));
+    auto entry = [&](const QString& name) {
+        const QString path = QDir::cleanPath(out.absoluteFilePath(name));
         text += QStringLiteral("    <file alias=\"pictures/%1\">%2</file>\n")
-                    .arg(picture.info.name.toHtmlEscaped(), path.toHtmlEscaped())
+                    .arg(name.toHtmlEscaped(), path.toHtmlEscaped())
                     .toUtf8();
+    };
+    for (const Picture& picture : all) {
+        entry(picture.info.name);
+        if (picture.text) entry(textFileName(picture.info.name));
     }
     text += "</qresource>\n</RCC>\n";
     return text;
+}
+
+// Every page has its verses, and every verse belongs to a page.
+bool textsMatch(const Texts& texts, const QString& path, QString* error) {
+    QSet<QString> pages;
+    for (const catalogue::SectionInfo& section : catalogue::kSections)
+        for (const catalogue::Page& page : section.pages) pages.insert(pageName(section, page));
+    for (const QString& name : pages) {
+        if (texts.value(name).isEmpty()) {
+            *error = QStringLiteral("%1 has no verses for %2").arg(path, name);
+            return false;
+        }
+    }
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (!pages.contains(it.key())) {
+            *error = QStringLiteral("%1 has verses for %2, which is no page").arg(path, it.key());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool fontsPresent(QString* error) {
@@ -127,14 +162,18 @@ bool fontsPresent(QString* error) {
 
 }  // namespace
 
+QString textFileName(const QString& pictureName) {
+    return QFileInfo(pictureName).completeBaseName() + QStringLiteral(".txt");
+}
+
 QList<PictureInfo> pictureList() {
     QList<PictureInfo> out;
-    for (const Picture& picture : pictures()) out.append(picture.info);
+    for (const Picture& picture : pictures(nullptr)) out.append(picture.info);
     return out;
 }
 
-bool generateAll(const QString& outDir, const QString& overridesDir, const QString& qrcPath,
-                 QString* error) {
+bool generateAll(const QString& outDir, const QString& overridesDir, const QString& textsPath,
+                 const QString& qrcPath, QString* error) {
     QString ignored;
     if (!error) error = &ignored;
     if (!fontsPresent(error)) return false;
@@ -143,12 +182,25 @@ bool generateAll(const QString& outDir, const QString& overridesDir, const QStri
         *error = QStringLiteral("cannot create %1").arg(outDir);
         return false;
     }
-    const QList<Picture> all = pictures();
+    Texts texts;
+    if (!readTexts(textsPath, &texts, error)) return false;
+    const QList<Picture> all = pictures(&texts);
+    if (!textsMatch(texts, textsPath, error)) return false;
     for (const Picture& picture : all) {
         QByteArray bytes;
         const QString override =
             overridesDir.isEmpty() ? QString() : QDir(overridesDir).filePath(picture.info.name);
-        if (!override.isEmpty() && QFileInfo(override).isFile()) {
+        const bool scanned = !override.isEmpty() && QFileInfo(override).isFile();
+        if (picture.text) {
+            QByteArray words = picture.text().toUtf8();
+            if (scanned) {
+                QFile own(QDir(overridesDir).filePath(textFileName(picture.info.name)));
+                words = own.open(QIODevice::ReadOnly) ? own.readAll() : picture.title.toUtf8();
+            }
+            if (!writeIfChanged(out.filePath(textFileName(picture.info.name)), words, error))
+                return false;
+        }
+        if (scanned) {
             QFile scan(override);
             if (!scan.open(QIODevice::ReadOnly)) {
                 *error = QStringLiteral("cannot read %1: %2").arg(override, scan.errorString());

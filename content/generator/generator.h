@@ -20,9 +20,14 @@ QList<PictureInfo> pictureList();
 
 inline const QString kSongName = QStringLiteral("rovtak.wav");
 
+// The file beside a picture that holds the words it shows: "help.txt".
+QString textFileName(const QString& pictureName);
+
 // Needs a QGuiApplication (fonts). Files whose bytes would not change are left
-// untouched. A picture found in `overridesDir` (may be empty) is copied as is.
-bool generateAll(const QString& outDir, const QString& overridesDir, const QString& qrcPath,
-                 QString* error);
+// untouched. A picture found in `overridesDir` (may be empty) is copied as is,
+// with the text file of the same name beside it, or else its title, as its
+// words. The pages' verses come from `textsPath`.
+bool generateAll(const QString& outDir, const QString& overridesDir, const QString& textsPath,
+                 const QString& qrcPath, QString* error);
 
 }  // namespace contentgen

@@ -1,4 +1,4 @@
-// content-generator --out DIR [--overrides DIR] --qrc FILE
+// content-generator --out DIR [--overrides DIR] --texts FILE --qrc FILE
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -19,19 +19,24 @@ int main(int argc, char** argv) {
     const QCommandLineOption overrides(QStringLiteral("overrides"),
                                        QStringLiteral("Folder of page scans to copy instead."),
                                        QStringLiteral("dir"));
+    const QCommandLineOption texts(QStringLiteral("texts"), QStringLiteral("The pages' verses."),
+                                   QStringLiteral("file"));
     const QCommandLineOption qrc(QStringLiteral("qrc"),
                                  QStringLiteral("Resource collection to write."),
                                  QStringLiteral("file"));
-    parser.addOptions({out, overrides, qrc});
+    parser.addOptions({out, overrides, texts, qrc});
     parser.process(app);
-    if (!parser.isSet(out) || !parser.isSet(qrc) || !parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "usage: content-generator --out DIR [--overrides DIR] --qrc FILE\n");
+    if (!parser.isSet(out) || !parser.isSet(texts) || !parser.isSet(qrc) ||
+        !parser.positionalArguments().isEmpty()) {
+        std::fprintf(
+            stderr,
+            "usage: content-generator --out DIR [--overrides DIR] --texts FILE --qrc FILE\n");
         return 2;
     }
 
     QString error;
-    if (!contentgen::generateAll(parser.value(out), parser.value(overrides), parser.value(qrc),
-                                 &error)) {
+    if (!contentgen::generateAll(parser.value(out), parser.value(overrides), parser.value(texts),
+                                 parser.value(qrc), &error)) {
         std::fprintf(stderr, "content-generator: %s\n", qPrintable(error));
         return 1;
     }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -15,6 +16,8 @@
 #include "reading/page_catalogue.h"
 
 using contentgen::PictureInfo;
+
+const QString kTexts = QStringLiteral(BOOK_TEXTS_FILE);
 
 namespace {
 
@@ -71,7 +74,7 @@ class TestGenerator : public QObject {
         out_ = work_.filePath(QStringLiteral("out"));
         qrc_ = work_.filePath(QStringLiteral("pictures.qrc"));
         QString error;
-        QVERIFY2(contentgen::generateAll(out_, QString(), qrc_, &error), qPrintable(error));
+        QVERIFY2(contentgen::generateAll(out_, QString(), kTexts, qrc_, &error), qPrintable(error));
     }
 
     void paletteHasTheBaseColoursAndNoRepeats() {
@@ -261,9 +264,129 @@ class TestGenerator : public QObject {
         }
         QVERIFY(!xml.hasError());
         QSet<QString> expected;
-        for (const PictureInfo& p : contentgen::pictureList())
+        for (const PictureInfo& p : contentgen::pictureList()) {
             expected.insert(QStringLiteral("pictures/") + p.name);
+            // Every page carries its words beside it.
+            if (isPage(p.name))
+                expected.insert(QStringLiteral("pictures/") + p.name.chopped(4) + ".txt");
+        }
+        for (const char* words : {"help.txt", "cover.txt", "dedication.txt"})
+            expected.insert(QStringLiteral("pictures/") + QLatin1String(words));
         QCOMPARE(aliases, expected);
+    }
+
+    // The words beside a picture: title, section and the verses of the texts
+    // file for a page; the help page's menu and keys; the cover's title.
+    void picturesCarryTheirWords_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("begins");
+        QTest::newRow("part 1, page 3")
+            << "part1-03.txt"
+            << "사랑의기술2\n제 1 부 사랑의 기술\n\n씨앗은 따스한 노래\n"
+               "잎새에 이슬이 반짝인다\n씨앗은 희미한 새벽\n\n구름과";
+        QTest::newRow("part 2, page 1") << "part2-01.txt"
+                                        << "서 시\n제 2 부 절망 학습\n\n";
+        QTest::newRow("part 2, page 4") << "part2-04.txt"
+                                        << "죄\n제 2 부 절망 학습\n\n";
+        QTest::newRow("part 4, last page") << "part4-14.txt"
+                                           << "이런 세상\n제 4 부 그리움을 넘으면..\n\n";
+        QTest::newRow("preface") << "letters-00.txt"
+                                 << "자 서\n자서\n\n";
+        QTest::newRow("scribble 10") << "letters-13.txt"
+                                     << "낙 서10\n낙서\n\n";
+        QTest::newRow("help") << "help.txt"
+                              << "도움말\n\n차례 (Alt+Q)\n1부 사랑의 기술: Ctrl+F1\n";
+        QTest::newRow("cover") << "cover.txt"
+                               << "별무리 정원\n버슬 시집";
+        QTest::newRow("dedication") << "dedication.txt"
+                                    << "이 시집을\n별을 헤던 모든 밤에게\n바칩니다";
+    }
+    void picturesCarryTheirWords() {
+        QFETCH(QString, file);
+        QFETCH(QString, begins);
+        const QString words = QString::fromUtf8(readAll(QDir(out_).filePath(file)));
+        QVERIFY2(words.startsWith(begins), qPrintable(words));
+    }
+
+    // Every page's verses, read from the texts file as the generator takes
+    // them, are what its words beside it end with; there are 71 pages.
+    void everyPageHasTheVersesOfTheTextsFile() {
+        QFile file(kTexts);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QMap<QString, QString> verses;
+        QString current;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+            if (line.startsWith('['))
+                current = line.mid(1, line.indexOf(']') - 1);
+            else if (!current.isEmpty())
+                verses[current] += line + '\n';
+        }
+        QCOMPARE(verses.size(), 71);
+        for (auto it = verses.begin(); it != verses.end(); ++it) {
+            const QString words =
+                QString::fromUtf8(readAll(QDir(out_).filePath(it.key().chopped(4) + ".txt")));
+            QVERIFY2(it.value().trimmed().count('\n') >= 6, qPrintable(it.key()));
+            QVERIFY2(words.endsWith(it.value().trimmed()), qPrintable(it.key()));
+        }
+    }
+
+    // The drawing reads the same verses: a changed verse changes that page
+    // and its words, and no other page.
+    void aChangedVerseChangesItsPageAlone() {
+        QFile file(kTexts);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString texts = QString::fromUtf8(file.readAll());
+        const qsizetype at = texts.indexOf("[part2-05.bmp]\n");
+        QVERIFY(at >= 0);
+        texts.insert(at + 15, QStringLiteral("바뀐 첫 줄\n"));
+        QTemporaryDir dir;
+        QFile changed(dir.filePath("texts.txt"));
+        QVERIFY(changed.open(QIODevice::WriteOnly));
+        changed.write(texts.toUtf8());
+        changed.close();
+        const QString out = dir.filePath("out");
+        QString error;
+        QVERIFY2(contentgen::generateAll(out, QString(), changed.fileName(), dir.filePath("q.qrc"),
+                                         &error),
+                 qPrintable(error));
+        QVERIFY(readAll(QDir(out).filePath("part2-05.txt")).contains("\n\n바뀐 첫 줄\n"));
+        QVERIFY(readAll(QDir(out).filePath("part2-05.bmp")) !=
+                readAll(QDir(out_).filePath("part2-05.bmp")));
+        QCOMPARE(readAll(QDir(out).filePath("part2-06.bmp")),
+                 readAll(QDir(out_).filePath("part2-06.bmp")));
+        QCOMPARE(readAll(QDir(out).filePath("part2-06.txt")),
+                 readAll(QDir(out_).filePath("part2-06.txt")));
+    }
+
+    void textsFileMustMatchThePages_data() {
+        QTest::addColumn<QString>("texts");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("a page without verses") << "[part1-01.bmp]\n한 줄\n"
+                                               << "no verses for part1-02.bmp";
+        QTest::newRow("verses of no page") << "[part9-01.bmp]\n한 줄\n"
+                                           << "part9-01.bmp, which is no page";
+    }
+    void textsFileMustMatchThePages() {
+        QFETCH(QString, texts);
+        QFETCH(QString, complaint);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("texts.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QFile real(kTexts);
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        // The real file with its first page cut off, or with a page too many.
+        QString all = QString::fromUtf8(real.readAll());
+        if (complaint.contains("no verses"))
+            all.remove(all.indexOf("[part1-02.bmp]"),
+                       all.indexOf("[part1-03.bmp]") - all.indexOf("[part1-02.bmp]"));
+        else
+            all += texts;
+        file.write(all.toUtf8());
+        file.close();
+        QString error;
+        QVERIFY(!contentgen::generateAll(dir.filePath("out"), QString(), file.fileName(),
+                                         dir.filePath("q.qrc"), &error));
+        QVERIFY2(error.contains(complaint), qPrintable(error));
     }
 
     // Same inputs, same bytes; and a rerun leaves unchanged files untouched so
@@ -279,8 +402,9 @@ class TestGenerator : public QObject {
         }
         const QString otherOut = work_.filePath(QStringLiteral("again"));
         QString error;
-        QVERIFY2(contentgen::generateAll(out_, QString(), qrc_, &error), qPrintable(error));
-        QVERIFY2(contentgen::generateAll(otherOut, QString(), work_.filePath("again.qrc"), &error),
+        QVERIFY2(contentgen::generateAll(out_, QString(), kTexts, qrc_, &error), qPrintable(error));
+        QVERIFY2(contentgen::generateAll(otherOut, QString(), kTexts, work_.filePath("again.qrc"),
+                                         &error),
                  qPrintable(error));
         for (const QString& name : names) {
             const QString path = QDir(out_).filePath(name);
@@ -298,11 +422,49 @@ class TestGenerator : public QObject {
         f.close();
         const QString out = work_.filePath(QStringLiteral("overridden"));
         QString error;
-        QVERIFY2(contentgen::generateAll(out, scans.path(), work_.filePath("o.qrc"), &error),
-                 qPrintable(error));
+        QVERIFY2(
+            contentgen::generateAll(out, scans.path(), kTexts, work_.filePath("o.qrc"), &error),
+            qPrintable(error));
         QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-05.bmp"))), scan);
         QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-06.bmp"))),
                  readAll(QDir(out_).filePath(QStringLiteral("part2-06.bmp"))));
+    }
+
+    // A scan brings its words in a text file of the same name beside it; one
+    // without is known by its title, since the drawn verses are not on it.
+    void aScanBringsItsWords_data() {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<QByteArray>("ownWords");
+        QTest::addColumn<QByteArray>("words");
+        const QByteArray poem = "바다에서\n제 2 부 절망 학습\n\n파도가 먼저 와서\n발을 적신다\n";
+        QTest::newRow("page with its words") << "part2-05" << poem << poem;
+        QTest::newRow("page without") << "part2-05" << QByteArray() << QByteArray("바다에서");
+        QTest::newRow("spaced title without")
+            << "part3-02" << QByteArray() << QByteArray("자 살 1");
+        QTest::newRow("help without") << "help" << QByteArray() << QByteArray("도움말");
+        QTest::newRow("cover without")
+            << "cover" << QByteArray() << QByteArray("별무리 정원 - 버슬 시집");
+    }
+    void aScanBringsItsWords() {
+        QFETCH(QString, scan);
+        QFETCH(QByteArray, ownWords);
+        QFETCH(QByteArray, words);
+        QTemporaryDir scans;
+        QFile picture(scans.filePath(scan + ".bmp"));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write("BM a scan");
+        picture.close();
+        if (!ownWords.isEmpty()) {
+            QFile text(scans.filePath(scan + ".txt"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(ownWords);
+        }
+        const QString out = work_.filePath(QStringLiteral("scanned"));
+        QString error;
+        QVERIFY2(
+            contentgen::generateAll(out, scans.path(), kTexts, work_.filePath("s.qrc"), &error),
+            qPrintable(error));
+        QCOMPARE(readAll(QDir(out).filePath(scan + ".txt")), words);
     }
 
     void unwritableOutputFails() {
@@ -311,7 +473,8 @@ class TestGenerator : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         QString error;
-        QVERIFY(!contentgen::generateAll(blocker, QString(), work_.filePath("x.qrc"), &error));
+        QVERIFY(
+            !contentgen::generateAll(blocker, QString(), kTexts, work_.filePath("x.qrc"), &error));
         QVERIFY(!error.isEmpty());
     }
 };

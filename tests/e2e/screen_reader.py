@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+"""The book as a screen reader meets it, through the accessibility bus.
+
+Argument: the book's process id. Prints what it hears; exits non-zero on the
+first thing that is not as a blind reader needs it.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+TITLE = "별무리 정원 - 버슬 시집"
+TEXTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "texts.txt")
+# Captions that are ornament: letter runs, the palettes' bars, dash rules.
+# (The title song's file, rovtak.wav, is a real list item.)
+ORNAMENT = ("tkfkdgks", "rovtakrovtak", "---", "@@@", "Panel2")
+
+
+def ornament(name):
+    return name.strip() == "rovtak" or any(o in name for o in ORNAMENT)
+
+
+heard = []  # (event type, role of the source, its name, the event's text)
+
+
+def listen(event):
+    # The toolkit sends the object with a description change, not the text:
+    # a screen reader reads the description from it as it arrives.
+    try:
+        heard.append((event.type, event.source.getRoleName(), event.source.name, event.source.description))
+    except Exception:  # the source may be gone already
+        pass
+
+
+def pump(seconds):
+    end = time.monotonic() + seconds
+    ctx = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while ctx.pending():
+            ctx.iteration(False)
+        time.sleep(0.01)
+
+
+def wait(what, test, seconds=10):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = test()
+        if value:
+            return value
+        pump(0.05)
+    sys.exit("FAIL: " + what)
+
+
+def check(ok, what):
+    if not ok:
+        sys.exit("FAIL: " + what)
+    print("ok:", what)
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.childCount):
+        yield from walk(node.getChildAtIndex(i), depth + 1)
+
+
+def the_book():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.get_process_id() == int(sys.argv[1]):
+            return app
+    return None
+
+
+def window(app, name):
+    for w in app:
+        if w is not None and w.name == name and w.getState().contains(pyatspi.STATE_SHOWING):
+            return w
+    return None
+
+
+def find(root, role, name):
+    for n in walk(root):
+        if n.getRole() == role and n.name.strip() == name:
+            return n
+    return None
+
+
+def press(node):
+    actions = node.queryAction()
+    for i in range(actions.nActions):
+        if actions.getName(i).lower() in ("press", "click", "toggle"):
+            actions.doAction(i)
+            return
+    sys.exit("FAIL: %s has no press action" % node.name)
+
+
+def verses(picture):
+    lines, current = {}, None
+    with open(TEXTS, encoding="utf-8") as f:
+        for line in f.read().split("\n"):
+            if line.startswith("["):
+                current = line[1:line.index("]")]
+                lines[current] = []
+            elif current:
+                lines[current].append(line)
+    return "\n".join(lines[picture]).strip()
+
+
+pyatspi.Registry.registerEventListener(
+    listen, "object:property-change:accessible-description", "object:state-changed:focused", "focus:")
+
+app = wait("the book on the accessibility bus", the_book, 20)
+check(app.name == TITLE, "the program is called \"%s\" (heard \"%s\")" % (TITLE, app.name))
+main = wait("the cover window", lambda: window(app, TITLE))
+check(main.getRole() == pyatspi.ROLE_FRAME, "the cover window is a frame")
+
+names = [n.name for n in walk(main)]
+check(not [n for n in names if ornament(n)], "no ornament on the cover: %s" %
+      [n for n in names if ornament(n)])
+menu = {}
+for n in walk(main):
+    if n.getRole() == pyatspi.ROLE_MENU_ITEM:
+        try:
+            menu[n.name] = n.queryAction().getKeyBinding(0)
+        except NotImplementedError:
+            menu[n.name] = ""
+for name, key in (("차례", "Alt+Q"), ("1부 사랑의 기술", "Ctrl+F1"), ("자서", "Ctrl+A"),
+                  ("덮어두기", "Ctrl+X"), ("인쇄 하기", "Ctrl+P"), ("도움말 보기", "F1")):
+    check(menu.get(name) == key, "menu item \"%s\" with key %s (heard %s)" % (name, key, menu.get(name)))
+
+opener = find(main, pyatspi.ROLE_PUSH_BUTTON, "펼쳐보기")
+check(opener is not None, "the cover's button \"펼쳐보기\"")
+press(opener)
+
+page = wait("part 1's page window", lambda: window(app, "1부 사랑의 기술"))
+dedication = wait("the dedication window", lambda: window(app, "헌사"))
+palette = wait("part 1's palette", lambda: window(app, "1 부"))
+contents = wait("the contents window", lambda: window(app, "차례"))
+for w, what in ((page, "page window"), (dedication, "dedication window"), (palette, "palette"),
+                (contents, "contents window")):
+    check(w.getRole() == pyatspi.ROLE_FRAME, "the %s \"%s\" is a frame" % (what, w.name))
+wait("the dedication window has the keyboard",
+     lambda: dedication.getState().contains(pyatspi.STATE_ACTIVE))
+print("ok: the dedication window has the keyboard")
+for w in (page, dedication, palette, contents):
+    bad = [n.name for n in walk(w) if ornament(n.name)]
+    check(not bad, "no ornament in \"%s\": %s" % (w.name, bad))
+
+
+def slots_showing():
+    # The page slots, named after their pages ("1부 사랑의 기술 — ..."), that are on view.
+    return [n for n in walk(page) if n.getRole() == pyatspi.ROLE_IMAGE and n.name.startswith("1부 사랑의 기술 — ")
+            and n.getState().contains(pyatspi.STATE_SHOWING)]
+
+
+cover = slots_showing()
+check([c.description for c in cover] == ["제 1 부 사랑의 기술"],
+      "the cover says its section (heard %s)" % [c.description for c in cover])
+
+# Any key closes the dedication; the keyboard goes on to the palette.
+subprocess.run(["xdotool", "key", "Escape"], check=True)
+wait("the palette takes the keyboard", lambda: palette.getState().contains(pyatspi.STATE_ACTIVE))
+print("ok: the palette has the keyboard once the dedication has closed")
+
+# A page chosen through its entry's action.
+entry = find(palette, pyatspi.ROLE_RADIO_BUTTON, "사랑의기술3")
+check(entry is not None, "the palette entry \"사랑의기술3\"")
+expected = "사랑의기술3\n제 1 부 사랑의 기술\n\n" + verses("part1-04.bmp")
+check(entry.description == expected, "the entry carries its poem")
+del heard[:]
+press(entry)
+
+
+def shown_page(title):
+    showing = slots_showing()
+    return showing if [n.name for n in showing] == ["1부 사랑의 기술 — " + title] else None
+
+
+picture = wait("the chosen page on view in the tree", lambda: shown_page("사랑의기술3"))[0]
+check(picture.description == expected, "the page's picture carries its poem")
+print("heard in the tree:", picture.name, "/", picture.description.replace("\n", " / "))
+
+
+def spoken(title, text):
+    for kind, role, name, data in heard:
+        if kind.startswith("object:property-change:accessible-description") and data == text:
+            return (kind, role, name, data)
+    return None
+
+
+event = wait("an event with the new page's words", lambda: spoken("사랑의기술3", expected))
+check(event[1] == "radio button" and event[2] == "사랑의기술3",
+      "told on the focused entry \"%s\" (%s)" % (event[2], event[1]))
+print("heard as an event:", event[3].replace("\n", " / "))
+
+# The arrow key turns to the next page; the focus moves with it.
+del heard[:]
+subprocess.run(["xdotool", "key", "Down"], check=True)
+following = "사랑의기술4\n제 1 부 사랑의 기술\n\n" + verses("part1-05.bmp")
+event = wait("the next page's words after the arrow key", lambda: spoken("사랑의기술4", following))
+check(event[2] == "사랑의기술4", "told on the entry now focused, \"%s\"" % event[2])
+focus = [h for h in heard if h[0].startswith("object:state-changed:focused") and h[2] == "사랑의기술4"]
+check(focus, "the focus moved to \"사랑의기술4\"")
+picture = wait("the next page on view in the tree", lambda: shown_page("사랑의기술4"))[0]
+check(picture.description == following, "the next page's picture carries its poem")
+print("heard as an event:", event[3].replace("\n", " / "))
