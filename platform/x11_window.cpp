@@ -61,6 +61,23 @@ std::optional<Extents> ReadExtents(xcb_connection_t* c, xcb_window_t w) {
     return Extents{int(v[0]), int(v[2]), int(v[1]), int(v[3])};
 }
 
+// A client message about the window to the window manager, on the root window.
+void AskWindowManager(xcb_connection_t* c, QWidget* window, const char* what, uint32_t data0 = 0,
+                      uint32_t data1 = 0) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = Native(window);
+    m.type = Atom(c, what);
+    m.data.data32[0] = data0;
+    m.data.data32[1] = data1;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c);
+}
+
 }  // namespace
 
 std::optional<Extents> FrameExtents(QWidget* window) {
@@ -70,18 +87,8 @@ std::optional<Extents> FrameExtents(QWidget* window) {
 }
 
 void AskFrameExtents(QWidget* window) {
-    xcb_connection_t* c = Connection();
-    if (!c) return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = Native(window);
-    m.type = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&m));
-    xcb_flush(c);
+    if (xcb_connection_t* c = Connection())
+        AskWindowManager(c, window, "_NET_REQUEST_FRAME_EXTENTS");
 }
 
 std::optional<Extents> TakeFrameExtents(QWidget* window, int timeoutMs) {
@@ -150,18 +157,8 @@ bool WaitMapped(QWidget* window, int timeoutMs) {
 bool Activate(QWidget* window) {
     xcb_connection_t* c = Connection();
     if (!c) return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = Native(window);
-    m.type = Atom(c, "_NET_ACTIVE_WINDOW");
-    m.data.data32[0] = 1;  // from an application
-    m.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&m));
-    xcb_flush(c);
+    // From an application, at no particular time.
+    AskWindowManager(c, window, "_NET_ACTIVE_WINDOW", 1, XCB_CURRENT_TIME);
     return true;
 }
 
