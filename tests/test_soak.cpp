@@ -227,24 +227,28 @@ class TestSoak : public QObject {
         const bool trace = qEnvironmentVariableIsSet("BOOK_SOAK_TRACE");
         QElapsedTimer clock;
         clock.start();
-        for (step_ = 1; step_ <= steps; ++step_) {
-            chosen_ = -1;
-            const char* opens = Command();
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            const std::string broken = Broken(opens);
-            if (step_ == settle) settled = ResidentKb();
-            if (trace && ResidentKb() != seen) {
-                seen = ResidentKb();
-                std::fprintf(stderr, "step %d: %ld kB after %s\n", step_, seen, last_.c_str());
+        auto run = [&](int from, int to) {
+            for (step_ = from; step_ <= to; ++step_) {
+                chosen_ = -1;
+                const char* opens = Command();
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                const std::string broken = Broken(opens);
+                if (step_ == settle) settled = ResidentKb();
+                if (trace && ResidentKb() != seen) {
+                    seen = ResidentKb();
+                    std::fprintf(stderr, "step %d: %ld kB after %s\n", step_, seen, last_.c_str());
+                }
+                QVERIFY2(broken.empty(), qPrintable(QString("step %1 (seed %2, %3): %4")
+                                                        .arg(step_)
+                                                        .arg(seed)
+                                                        .arg(QString::fromStdString(last_))
+                                                        .arg(QString::fromStdString(broken))));
             }
-            QVERIFY2(broken.empty(), qPrintable(QString("step %1 (seed %2, %3): %4")
-                                                    .arg(step_)
-                                                    .arg(seed)
-                                                    .arg(QString::fromStdString(last_))
-                                                    .arg(QString::fromStdString(broken))));
-        }
-        const long after = ResidentKb();
+        };
+        run(1, steps);
+        if (QTest::currentTestFailed()) return;
+        long after = ResidentKb();
         // Past QtTest's limit on messages, which the offscreen platform's
         // warnings reach in a long run.
         std::fprintf(stderr,
@@ -260,6 +264,20 @@ class TestSoak : public QObject {
         // way (-1.3 and +2.3 MB in two runs of the same sequence); a leak of
         // half a kilobyte a step would still show.
         const long allowed = steps - settle > 5000 ? 4 * 1024 : 1024;
+        if (after - settled >= allowed) {
+            // Now and then a first use late in the run (a sound output
+            // opened, a font face) grows the heap once. A leak grows again
+            // over as many steps more; that does not.
+            std::fprintf(stderr, "soak: %ld kB more after step %d; %d steps more\n",
+                         after - settled, settle, steps - settle);
+            settled = after;
+            run(steps + 1, 2 * steps - settle);
+            if (QTest::currentTestFailed()) return;
+            after = ResidentKb();
+            // Held to half the bound: the first window's noise is spent.
+            QVERIFY2(after - settled < allowed / 2, qPrintable(QString::number(after - settled)));
+            return;
+        }
         QVERIFY2(after - settled < allowed, qPrintable(QString::number(after - settled)));
     }
 };
