@@ -248,8 +248,7 @@ TMargins TForm::ExpectedMargins() const {
 // A tool window has a caption with a close box and nothing else: the window
 // manager must not offer to minimise or maximise it either.
 void TForm::OfferOnlyWhatTheStyleHas() {
-    if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin)
-        x11::SetCloseBoxOnly(window_, borderStyle_ == bsSizeToolWin);
+    if (ToolStyle(borderStyle_)) x11::SetCloseBoxOnly(window_, borderStyle_ == bsSizeToolWin);
 }
 
 // Before the first window of a style is placed, the window manager is asked
@@ -292,15 +291,10 @@ void TForm::LearnFrameOfStyle() {
     if (!e) return;
     const TMargins real = FromExtents(*e);
     if (ToolStyle(borderStyle_) && style.estimate) {
-        const TMargins off{real.Left - style.estimate->Left, real.Top - style.estimate->Top,
-                           real.Right - style.estimate->Right,
-                           real.Bottom - style.estimate->Bottom};
         StyleFrame& other =
             FrameOfStyle(borderStyle_ == bsToolWindow ? bsSizeToolWin : bsToolWindow);
         if (!other.known && other.estimate)
-            other.margins = {other.estimate->Left + off.Left, other.estimate->Top + off.Top,
-                             other.estimate->Right + off.Right,
-                             other.estimate->Bottom + off.Bottom};
+            other.margins = *other.estimate + (real - *style.estimate);
     }
     style.margins = real;
     style.known = true;
@@ -322,10 +316,7 @@ void TForm::AdoptFrameOfStyle() {
     margins_ = normalMargins_ = style.margins;
     if (!widthByBook_) width_ = cw + margins_.Left + margins_.Right;
     if (!heightByBook_) height_ = ch + margins_.Top + margins_.Bottom + MenuHeight();
-    if (centredAtShowing_) {
-        left_ = std::max(0, (Screen->Width() - width_) / 2);
-        top_ = std::max(0, (Screen->Height() - height_) / 2);
-    }
+    if (centredAtShowing_) CentreOnScreen();
     if (visible_) PushBounds();
     Realign();
 }
@@ -484,11 +475,7 @@ void TForm::Settle() {
             // A window manager that restores its own idea of the normal
             // frame is told the book's once more.
             if (real == request_->state && request_->frame && request_->retries-- > 0) {
-                const int retries = request_->retries;
-                retrying_ = true;
                 PushBounds();
-                retrying_ = false;
-                request_->retries = retries;
                 requestAge_.restart();
                 settle_->start(kPatienceMs);
                 return;

@@ -23,6 +23,12 @@ using THandler = std::variant<TNotifyEvent, TMouseEvent, TMouseMoveEvent, TKeyEv
 struct TMargins {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     bool operator==(const TMargins&) const = default;
+    TMargins operator+(const TMargins& o) const {
+        return {Left + o.Left, Top + o.Top, Right + o.Right, Bottom + o.Bottom};
+    }
+    TMargins operator-(const TMargins& o) const {
+        return {Left - o.Left, Top - o.Top, Right - o.Right, Bottom - o.Bottom};
+    }
 };
 
 // A top-level window. Left, Top, Width and Height are its outer frame in
@@ -221,7 +227,6 @@ class TForm : public TWinControl {
     std::optional<Request> request_;
     QElapsedTimer requestAge_;
     QTimer* settle_ = nullptr;
-    bool retrying_ = false;
     bool loaded_ = false;
     bool widthByBook_ = false;  // set since the layout was loaded
     bool heightByBook_ = false;

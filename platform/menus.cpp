@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTimer>
-#include <memory>
 
 #include "platform/application.h"
 #include "platform/peer.h"
@@ -123,13 +122,11 @@ void Reopen(QMenu* menu, QMenuBar* bar) {
 void FollowBar(QMenu* menu, QMenuBar* bar, QPoint before) {
     auto* watch = new QTimer(menu);
     watch->setInterval(20);
-    auto ticks = std::make_shared<int>(0);
-    auto last = std::make_shared<QPoint>(before);
-    QObject::connect(watch, &QTimer::timeout, menu, [=] {
+    QObject::connect(watch, &QTimer::timeout, menu, [=, ticks = 0, last = before]() mutable {
         const QPoint now = bar->mapToGlobal(QPoint());
-        const bool settled = now != before && now == *last;
-        *last = now;
-        if (++*ticks > 50 || !bar->isVisible() || settled) {
+        const bool settled = now != before && now == last;
+        last = now;
+        if (++ticks > 50 || !bar->isVisible() || settled) {
             watch->stop();
             watch->deleteLater();
             if (settled && menu->isVisible()) {

@@ -5,12 +5,8 @@
 # dotted focus mark until the focus moves to "닫   기".
 bin=$1
 source "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
-"$bin" >"$work/out.log" 2>&1 &
-pid=$!
-main=$(find_window "$pid" "  별무리 정원 - 버슬 시집") || fail "main window never mapped"
+trap stop_book EXIT
+start_book "$bin"
 xdotool key --window "$main" F3
 player=$(find_window "$pid" "    연   주   하   기") || fail "no music player"
 read -r px py _ _ < <(client_of "$player")

@@ -161,6 +161,16 @@ only_window_shown() { [ "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null |
 pointer_on() { [ "$(xdotool getmouselocation --shell | sed -n 's/WINDOW=//p')" = "$(printf '%d' "$1")" ]; }
 is_active() { [ "$(active_window)" = "$(printf '%d' "$1")" ]; }
 
+# The windows the open-book command brings up: part 1, its palette, the
+# contents and the dedication windows (sets page, palette, contents and
+# dedication). An argument goes before each failure's message.
+find_open_book() {
+    page=$(find_window "$pid" '.') || fail "${1:-}part 1 never shown"
+    palette=$(find_window "$pid" '      1  부') || fail "${1:-}no part 1 palette"
+    contents=$(find_window "$pid" '   차      례') || fail "${1:-}no contents window"
+    dedication=$(find_window "$pid" '......') || fail "${1:-}no dedication window"
+}
+
 # Presses keys in a window of the book, as the reader does: the window is
 # activated, then the keys go through the X server's input (keys sent to a
 # window that is not active are synthetic, and may be dropped). They are let

@@ -57,10 +57,7 @@ wait_for fills_screen "$main" || fail "not maximised again"
 sleep 1.3
 read -r cx cy cw ch < <(client_of "$main")
 xdotool mousemove --sync $(( cx + 427 )) $(( cy + menu + 100 )) click 1
-page=$(find_window "$pid" '.') || fail "part 1 never shown"
-palette=$(find_window "$pid" '      1  부') || fail "no part 1 palette"
-contents=$(find_window "$pid" '   차      례') || fail "no contents window"
-dedication=$(find_window "$pid" '......') || fail "no dedication window"
+find_open_book
 docked() {
     local px py pw ph lx ly lw lh tx ty tw th
     read -r px py pw ph < <(frame_of "$page")

@@ -37,10 +37,7 @@ wait_modal() {
 
 start_book "$bin"
 open_book
-page=$(find_window "$pid" '.') || fail "part 1 never shown"
-palette=$(find_window "$pid" '      1  부') || fail "no part 1 palette"
-contents=$(find_window "$pid" '   차      례') || fail "no contents window"
-dedication=$(find_window "$pid" '......') || fail "no dedication window"
+find_open_book
 keys "$dedication" Escape
 wait_gone "$pid" '......' || fail "dedication still up"
 book=("$main" "$page" "$palette" "$contents")

@@ -4,12 +4,8 @@
 # server, rows from the top.
 bin=$1
 source "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'xdotool keyup ctrl F1 F2 F3 F4 b 2>/dev/null || true; kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
-"$bin" >"$work/out.log" 2>&1 &
-pid=$!
-main=$(find_window "$pid" "  별무리 정원 - 버슬 시집") || fail "main window never mapped"
+trap 'xdotool keyup F1 F2 F3 F4 b 2>/dev/null || true; stop_book' EXIT
+start_book "$bin"
 
 G="128 128 128" S="192 192 192" W="255 255 255"
 # key, palette caption, entries' left and width, row tops, colours by row.

@@ -18,10 +18,7 @@ centred() {
 for s in $(seq "$sessions"); do
     start_book "$bin"
     open_book
-    page=$(find_window "$pid" '.') || fail "session $s: part 1 never shown"
-    palette=$(find_window "$pid" '      1  부') || fail "session $s: no part 1 palette"
-    contents=$(find_window "$pid" '   차      례') || fail "session $s: no contents window"
-    dedication=$(find_window "$pid" '......') || fail "session $s: no dedication window"
+    find_open_book "session $s: "
     wait_for centred "$page" || fail "session $s: part 1 at $(frame_of "$page") on ${sw}x$sh"
     wait_for centred "$dedication" || fail "session $s: dedication at $(frame_of "$dedication")"
     # At 96 dpi a page window's client is 418 x 383.
