@@ -1,5 +1,3 @@
-#include <QGuiApplication>
-
 #include "app/startup.h"
 #include "platform/application.h"
 #include "platform/font.h"
@@ -11,7 +9,6 @@ int main(int argc, char** argv) {
     const TFontConfigReader fontConfig;
     TApplication app(argc, argv);
     app.SetTitle("별무리 정원 - 버슬 시집");
-    // Lets the desktop match the windows with the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName("byeolmuri");
+    app.SetDesktopEntry("byeolmuri");
     return RunBook(app);
 }

@@ -64,6 +64,10 @@ TForm* TApplication::FindForm(const String& name) const {
     throw Exception("no window " + name);
 }
 
+void TApplication::SetDesktopEntry(const String& name) {
+    QGuiApplication::setDesktopFileName(QString::fromStdString(name));
+}
+
 void TApplication::Initialize() {
     InstallFontSubstitutions();
     InstallAccessibility();

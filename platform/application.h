@@ -61,6 +61,9 @@ class TApplication : public TComponent {
 
     String Title() const { return title_; }
     void SetTitle(const String& t) { title_ = t; }
+    // The installed desktop entry's name, which lets the desktop match the
+    // windows with it and its icon.
+    void SetDesktopEntry(const String& name);
     // True when a real window system is present (not the offscreen one).
     bool HasDisplay() const;
 

@@ -11,7 +11,7 @@
 namespace {
 
 class TTestForm : public TForm {
-public:
+  public:
     explicit TTestForm(TComponent* owner) : TForm(owner) {
         Handler("Clicked", &TTestForm::Clicked);
     }
@@ -20,7 +20,7 @@ public:
 };
 
 class TFieldForm : public TForm {
-public:
+  public:
     explicit TFieldForm(TComponent* owner) : TForm(owner) { Field("Panel1", Panel1); }
     String ClassName() const override { return "TFieldForm"; }
     TPanel* Panel1;
@@ -37,7 +37,7 @@ class TestLayout : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
         const QImage good = ColumnPicture(40, 30);
@@ -98,14 +98,14 @@ private slots:
             "F.I.Picture", "4 bits per pixel, expected 8");
         row("not a picture", "  object I: TImage\n    Picture = 'text.bmp'\n  end\n", 7,
             "F.I.Picture", "not a BMP file");
-        row("picture outside the folder", "  object I: TImage\n    Picture = '../good.bmp'\n  end\n",
-            7, "F.I.Picture", "bad picture name");
+        row("picture outside the folder",
+            "  object I: TImage\n    Picture = '../good.bmp'\n  end\n", 7, "F.I.Picture",
+            "bad picture name");
         row("unterminated string", "  object P: TPanel\n    Caption = 'open\n  end\n", 7,
             "F.P.Caption", "unterminated string");
         row("missing end", "  object P: TPanel\n    Left = 1\n", 9, "F", "missing 'end'");
-        row("control on a picture",
-            "  object I: TImage\n    object P: TPanel\n    end\n  end\n", 7, "F.I",
-            "only windowed controls");
+        row("control on a picture", "  object I: TImage\n    object P: TPanel\n    end\n  end\n", 7,
+            "F.I", "only windowed controls");
         row("visible window", "  Visible = True\n", 6, "F.Visible", "created hidden");
         row("duplicate name", "  object P: TPanel\n  end\n  object P: TPanel\n  end\n", 8, "F.P",
             "duplicate name");
@@ -127,7 +127,8 @@ private slots:
             QCOMPARE(e.Line, line);
             QCOMPARE(QString::fromStdString(e.Path), path);
             QVERIFY2(QString::fromStdString(e.Reason).contains(reason), e.what());
-            QVERIFY(QString(e.what()).startsWith(QString("broken.layout:%1: %2: ").arg(line).arg(path)));
+            QVERIFY(QString(e.what()).startsWith(
+                QString("broken.layout:%1: %2: ").arg(line).arg(path)));
         }
     }
 
@@ -141,7 +142,8 @@ private slots:
             LoadFormFromText(*g, "object F: TFieldForm\n  object Panel1: TImage\n  end\nend\n",
                              "g.layout"));
         auto* h = new TFieldForm(Application);
-        LoadFormFromText(*h, "object F: TFieldForm\n  object Panel1: TPanel\n  end\nend\n", "h.layout");
+        LoadFormFromText(*h, "object F: TFieldForm\n  object Panel1: TPanel\n  end\nend\n",
+                         "h.layout");
         QVERIFY(h->Panel1);
         QCOMPARE(h->Panel1->Parent(), static_cast<TWinControl*>(h));
     }
@@ -166,7 +168,8 @@ private slots:
             "end\n",
             "v.layout");
         QCOMPARE(n.properties.size(), std::size_t(7));
-        QCOMPARE(QString::fromStdString(n.properties[0].value.text), QString("  two  blanks 'quoted'"));
+        QCOMPARE(QString::fromStdString(n.properties[0].value.text),
+                 QString("  two  blanks 'quoted'"));
         QCOMPARE(QString::fromStdString(n.properties[1].value.text), QString("a'bc"));
         QCOMPARE(n.properties[2].value.number, -13LL);
         QVERIFY(n.properties[3].value.items.empty());
@@ -180,8 +183,8 @@ private slots:
 
     // Every embedded layout reads without error.
     void embeddedLayoutsParse() {
-        const char* names[] = {"Tsplashscreen", "TForm5",  "TForm7",  "TForm8",      "TForm10",
-                               "TForm11",       "TForm12", "TForm13", "TForm1",      "TForm2",
+        const char* names[] = {"Tsplashscreen", "TForm5",  "TForm7",  "TForm8",       "TForm10",
+                               "TForm11",       "TForm12", "TForm13", "TForm1",       "TForm2",
                                "TForm3",        "TForm4",  "TForm6",  "TBtnRightDlg", "TForm14",
                                "TFORM15",       "Tform16"};
         for (const char* name : names) {

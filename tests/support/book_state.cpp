@@ -16,10 +16,21 @@
 #include "shell/main_window.h"
 
 std::vector<std::pair<std::string, TForm*>> RegistryEntries() {
-    return {{"Form5", Form5},   {"Form7", Form7},   {"Form8", Form8},   {"Form10", Form10},
-            {"Form11", Form11}, {"Form12", Form12}, {"Form13", Form13}, {"Form1", Form1},
-            {"Form2", Form2},   {"Form3", Form3},   {"Form4", Form4},   {"Form6", Form6},
-            {"BtnRightDlg", BtnRightDlg}, {"Form14", Form14}, {"FORM15", FORM15},
+    return {{"Form5", Form5},
+            {"Form7", Form7},
+            {"Form8", Form8},
+            {"Form10", Form10},
+            {"Form11", Form11},
+            {"Form12", Form12},
+            {"Form13", Form13},
+            {"Form1", Form1},
+            {"Form2", Form2},
+            {"Form3", Form3},
+            {"Form4", Form4},
+            {"Form6", Form6},
+            {"BtnRightDlg", BtnRightDlg},
+            {"Form14", Form14},
+            {"FORM15", FORM15},
             {"form16", form16}};
 }
 
@@ -70,7 +81,9 @@ BookState CaptureBookState() {
     return b;
 }
 
-void CreateBook() { CreateBookWindows(*Application); }
+void CreateBook() {
+    CreateBookWindows(*Application);
+}
 
 void DestroyBook() {
     Application->DestroyComponents();

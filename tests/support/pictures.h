@@ -25,4 +25,6 @@ inline QRgb ColumnPictureColor(int x, int y) {
     return qRgb(i, 255 - i, 7);
 }
 
-inline bool SaveBmp(const QImage& img, const QString& path) { return img.save(path, "BMP"); }
+inline bool SaveBmp(const QImage& img, const QString& path) {
+    return img.save(path, "BMP");
+}

@@ -7,11 +7,11 @@
 
 #include "platform/application.h"
 
-#define BOOK_TEST_MAIN(TestClass)                         \
-    int main(int argc, char** argv) {                     \
-        TApplication app(argc, argv);                     \
-        app.Initialize();                                 \
-        TestClass tc;                                     \
-        QTEST_SET_MAIN_SOURCE_PATH                        \
-        return QTest::qExec(&tc, argc, argv);             \
+#define BOOK_TEST_MAIN(TestClass)             \
+    int main(int argc, char** argv) {         \
+        TApplication app(argc, argv);         \
+        app.Initialize();                     \
+        TestClass tc;                         \
+        QTEST_SET_MAIN_SOURCE_PATH            \
+        return QTest::qExec(&tc, argc, argv); \
     }
