@@ -1,14 +1,16 @@
 #include "app/startup.h"
+#include "book/windows.h"
 #include "platform/application.h"
 #include "platform/font.h"
 #include "platform/window_system.h"
 
 int main(int argc, char** argv) {
     ChooseWindowSystem();
-    // Made before the application object, so it outlives it.
+    // Made before the application object, so they outlive it.
     const TFontConfigReader fontConfig;
+    BookWindows windows;
     TApplication app(argc, argv);
     app.SetTitle("별무리 정원 - 버슬 시집");
     app.SetDesktopEntry("byeolmuri");
-    return RunBook(app);
+    return RunBook(app, windows);
 }

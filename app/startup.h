@@ -3,13 +3,18 @@
 #include <functional>
 
 class TApplication;
+class Tsplashscreen;
+struct BookWindows;
 
-// Creates the sixteen windows in registry order while the splash is shown,
-// frees the splash however that ends, and lets an error pass on.
-// `afterEach` (tests) is called with each entry's name once it is filled.
-void CreateBookWindows(TApplication& app,
-                       const std::function<void(const char* entry)>& afterEach = {});
+// Creates the sixteen windows into `windows`, in the order of the window
+// table, while the splash is shown; frees the splash however that ends, and
+// lets an error pass on. `afterEach` (tests) is called with each entry's
+// name once its window is built, while the splash still shows.
+void CreateBookWindows(
+    TApplication& app, BookWindows& windows,
+    const std::function<void(const char* entry, Tsplashscreen& splash)>& afterEach = {});
 
 // The whole start-up and the message loop. Returns the process exit status;
 // a window that cannot be loaded is reported and gives a non-zero status.
-int RunBook(TApplication& app);
+// The windows keep a reference to `windows` until `app` destroys them.
+int RunBook(TApplication& app, BookWindows& windows);

@@ -30,7 +30,6 @@
 #include <span>
 #include <vector>
 
-#include "app/registry.h"
 #include "app/startup.h"
 #include "bench/bench_support.h"
 #include "platform/application.h"
@@ -44,6 +43,7 @@
 #include "reading/palettes.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/media_files.h"
 
 namespace {
@@ -71,8 +71,8 @@ struct OpenBook {
     OpenBook() {
         CreateBook();
         PaintWatch watch;
-        Form5->Show();
-        ok = watch.WaitPainted(5000, *Form5);
+        book.main->Show();
+        ok = watch.WaitPainted(5000, *book.main);
         PaintWatch::Settle(200);
     }
     ~OpenBook() {
@@ -121,19 +121,19 @@ struct SectionUi {
 };
 
 std::vector<SectionUi> Sections() {
-    return {{Form1, Form8, &TForm5::N11Click},
-            {Form2, Form10, &TForm5::N21Click},
-            {Form3, Form11, &TForm5::N31Click},
-            {Form4, Form12, &TForm5::N41Click},
-            {Form6, Form13, &TForm5::n8Click}};
+    return {{book.part1, book.palette1, &TForm5::N11Click},
+            {book.part2, book.palette2, &TForm5::N21Click},
+            {book.part3, book.palette3, &TForm5::N31Click},
+            {book.part4, book.palette4, &TForm5::N41Click},
+            {book.letters, book.lettersPalette, &TForm5::n8Click}};
 }
 
 // Opens a section from the contents menu and waits until its windows are on
 // screen and painted.
 bool OpenSection(const SectionUi& s) {
     PaintWatch watch;
-    (Form5->*s.open)(nullptr);
-    const bool ok = watch.WaitPainted(kPaintTimeoutMs, *s.window, *s.palette, *Form7);
+    (book.main->*s.open)(nullptr);
+    const bool ok = watch.WaitPainted(kPaintTimeoutMs, *s.window, *s.palette, *book.contents);
     PaintWatch::Settle(150);
     return ok;
 }
@@ -147,7 +147,7 @@ void CreateWindows(benchmark::State& state) {
         const double t0 = NowMs();
         double mainBuilt = -1;
         // As CreateBook, noting when the splash is up and the main window built.
-        CreateBookWindows(*Application, [&](const char* entry) {
+        CreateBookWindows(*Application, book, [&](const char* entry, Tsplashscreen&) {
             if (std::strcmp(entry, "Form5") == 0) mainBuilt = NowMs();
         });
         SetMs(state, NowMs() - t0);
@@ -242,10 +242,10 @@ bool OpenPart1() {
 void ShowPageGrab(benchmark::State& state) {
     int& k = SessionFor(state, "show_page_grab", OpenPart1).next;
     for (auto _ : state) {
-        TImage* slot = PictureSlot(*Form1, NextSlot(k));
+        TImage* slot = PictureSlot(*book.part1, NextSlot(k));
         const double t0 = NowMs();
-        ShowPage(*Form1, *slot);
-        const QPixmap shot = Form1->Window()->grab();
+        ShowPage(*book.part1, *slot);
+        const QPixmap shot = book.part1->Window()->grab();
         SetMs(state, NowMs() - t0);
         benchmark::DoNotOptimize(shot.cacheKey());
     }
@@ -255,12 +255,12 @@ void ShowPagePainted(benchmark::State& state) {
     int& k = SessionFor(state, "show_page_painted", OpenPart1).next;
     PaintWatch watch;
     for (auto _ : state) {
-        TImage* slot = PictureSlot(*Form1, NextSlot(k));
+        TImage* slot = PictureSlot(*book.part1, NextSlot(k));
         watch.Reset();
         const double c0 = CpuMs();
         const double t0 = NowMs();
-        ShowPage(*Form1, *slot);
-        if (!watch.WaitPainted(kPaintTimeoutMs, *Form1)) state.SkipWithError("never painted");
+        ShowPage(*book.part1, *slot);
+        if (!watch.WaitPainted(kPaintTimeoutMs, *book.part1)) state.SkipWithError("never painted");
         SetMs(state, NowMs() - t0);
         state.counters["cpu_ms"] = CpuMs() - c0;
     }
@@ -298,21 +298,21 @@ void PaletteChoice(benchmark::State& state) {
 // maximised size (the window manager's reply included).
 void CoveringStep(benchmark::State& state) {
     SessionFor(state, "covering_step", [] { return true; });
-    const int fullWidth = Form5->Window()->screen()->availableGeometry().width();
-    const int normalWidth = Form5->Window()->width();
+    const int fullWidth = book.main->Window()->screen()->availableGeometry().width();
+    const int normalWidth = book.main->Window()->width();
     PaintWatch watch;
     for (auto _ : state) {
         watch.Reset();
         const double t0 = NowMs();
-        Form5->n6Click(nullptr);
+        book.main->n6Click(nullptr);
         const double called = NowMs();
         double firstPaint = -1;
         const bool ok = PaintWatch::WaitFor(
             [&] {
-                if (firstPaint < 0 && watch.Painted(*Form5)) firstPaint = NowMs();
-                if (Form5->Window()->width() != fullWidth) return false;
+                if (firstPaint < 0 && watch.Painted(*book.main)) firstPaint = NowMs();
+                if (book.main->Window()->width() != fullWidth) return false;
                 // A paint at the new size, not before it.
-                if (!watch.Painted(*Form5) || watch.LastPaintWidth(*Form5) != fullWidth)
+                if (!watch.Painted(*book.main) || watch.LastPaintWidth(*book.main) != fullWidth)
                     return false;
                 return true;
             },
@@ -322,9 +322,9 @@ void CoveringStep(benchmark::State& state) {
         state.counters["call_ms"] = called - t0;
         state.counters["first_paint_ms"] = firstPaint - t0;
         // Back to the cover, outside the timing.
-        Form5->SetWindowState(wsNormal);
-        Form5->Panel9->SendToBack();
-        PaintWatch::WaitFor([&] { return Form5->Window()->width() == normalWidth; },
+        book.main->SetWindowState(wsNormal);
+        book.main->Panel9->SendToBack();
+        PaintWatch::WaitFor([&] { return book.main->Window()->width() == normalWidth; },
                             kPaintTimeoutMs);
         PaintWatch::Settle(100);
     }
@@ -339,13 +339,16 @@ void CoveringStep(benchmark::State& state) {
 void Docking(benchmark::State& state) {
     int& k = SessionFor(state, "docking", OpenPart1).next;
     for (auto _ : state) {
-        const TForm& reference = k++ % 2 ? static_cast<const TForm&>(*Form5) : *Form1;
+        const TForm& reference = k++ % 2 ? static_cast<const TForm&>(*book.main) : *book.part1;
         const double t0 = NowMs();
-        DockContents(reference);
-        DockPalette(*Form8, reference);
+        DockContents(book, reference);
+        DockPalette(book, *book.palette1, reference);
         const double called = NowMs();
         const bool ok = PaintWatch::WaitFor(
-            [] { return bench::PlacedOnServer(*Form7) && bench::PlacedOnServer(*Form8); },
+            [] {
+                return bench::PlacedOnServer(*book.contents) &&
+                       bench::PlacedOnServer(*book.palette1);
+            },
             kPaintTimeoutMs);
         SetMs(state, NowMs() - t0);
         if (!ok) state.SkipWithError("the docked windows never got into place");
@@ -401,7 +404,7 @@ void TitleSong(benchmark::State& state) {
     QDir::setCurrent(dir.path());
     // As the program does once its main window has been painted; a reader's
     // first command comes later than the warm-up takes.
-    Form5->WarmUpTitleSong();
+    book.main->WarmUpTitleSong();
     FinishSoundWarmUp();
     bench::SinkListener& sink = Sink();
     if (!sink.Ok()) state.SkipWithError("cannot record the sound server's null sink");
@@ -409,7 +412,7 @@ void TitleSong(benchmark::State& state) {
         sink.WaitQuiet(150, 3000);
         sink.Arm();
         const double t0 = NowMs();
-        Form5->n15Click(nullptr);
+        book.main->n15Click(nullptr);
         const double returned = NowMs();
         const double heard = sink.HeardAt();
         if (heard < 0) state.SkipWithError("no sound reached the sink");
@@ -482,8 +485,8 @@ void PrintToFit(benchmark::State& state) {
     SessionFor(state, "print", [] {
         if (!OpenPart1()) return false;
         PaintWatch watch;
-        ClickOn(PaletteEntry(*Form8, 3), 8, 8);
-        const bool ok = watch.WaitPainted(kPaintTimeoutMs, *Form1);
+        ClickOn(PaletteEntry(*book.palette1, 3), 8, 8);
+        const bool ok = watch.WaitPainted(kPaintTimeoutMs, *book.part1);
         PaintWatch::Settle(100);
         return ok;
     });
@@ -493,7 +496,7 @@ void PrintToFit(benchmark::State& state) {
         const int before = CupsJobs(CUPS_WHICHJOBS_ALL);
         const double t0 = NowMs();
         try {
-            Form5->n4Click(nullptr);
+            book.main->n4Click(nullptr);
         } catch (const Exception& e) {
             state.SkipWithError(e.what());
             break;

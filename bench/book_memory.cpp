@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/registry.h"
 #include "bench/bench_support.h"
 #include "platform/application.h"
 #include "reading/contents_window.h"
@@ -25,6 +24,7 @@
 #include "reading/palettes.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 
 using bench::NowMs;
 using bench::PaintWatch;
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
 
     CreateBook();
     PaintWatch watch;
-    Form5->Show();
-    if (!watch.WaitPainted(5000, *Form5)) {
+    book.main->Show();
+    if (!watch.WaitPainted(5000, *book.main)) {
         std::printf("error=the main window was never painted\n");
         return 1;
     }
@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
         TForm* palette;
         void (TForm5::*open)(TObject*);
     };
-    const Section sections[] = {{Form1, Form8, &TForm5::N11Click},
-                                {Form2, Form10, &TForm5::N21Click},
-                                {Form3, Form11, &TForm5::N31Click},
-                                {Form4, Form12, &TForm5::N41Click},
-                                {Form6, Form13, &TForm5::n8Click}};
+    const Section sections[] = {{book.part1, book.palette1, &TForm5::N11Click},
+                                {book.part2, book.palette2, &TForm5::N21Click},
+                                {book.part3, book.palette3, &TForm5::N31Click},
+                                {book.part4, book.palette4, &TForm5::N41Click},
+                                {book.letters, book.lettersPalette, &TForm5::n8Click}};
     const int round = 14 * static_cast<int>(std::size(sections));
     long rssRound = -1;
     std::vector<double> times;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         const int entry = k % 14 + 1;
         if (entry == 1) {
             watch.Reset();
-            (Form5->*s.open)(nullptr);
+            (book.main->*s.open)(nullptr);
             watch.WaitPainted(2000, *s.window);
             PaintWatch::Settle(50);
         }

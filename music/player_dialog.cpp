@@ -2,6 +2,7 @@
 
 #include "platform/buttons.h"
 #include "platform/dialogs.h"
+#include "platform/layout.h"
 #include "platform/stdctrls.h"
 
 TBtnRightDlg::TBtnRightDlg(TComponent* owner) : TForm(owner) {
@@ -22,7 +23,10 @@ TBtnRightDlg::TBtnRightDlg(TComponent* owner) : TForm(owner) {
     Handler("HelpBtnClick", &TBtnRightDlg::HelpBtnClick);
     Handler("MediaPlayer1Click", &TBtnRightDlg::MediaPlayer1Click);
     Handler("mediaplayer1notify", &TBtnRightDlg::mediaplayer1notify);
-    LoadLayout("TBtnRightDlg");
+}
+
+void TBtnRightDlg::Build() {
+    LoadFormLayout(*this, "TBtnRightDlg");
     SetAccessibleName("연주하기");
     // The zero-size cancel button has no caption to read.
     CancelBtn->SetAccessibleName("취소");

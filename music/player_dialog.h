@@ -28,4 +28,7 @@ class TBtnRightDlg : public TForm {
     void HelpBtnClick(TObject* Sender);
     void MediaPlayer1Click(TObject* Sender, TMPBtnType Button, bool& DoDefault);
     void mediaplayer1notify(TObject* Sender);
+
+  protected:
+    void Build() override;
 };

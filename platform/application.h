@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "platform/form.h"
 
@@ -33,14 +35,26 @@ class TApplication : public TComponent {
 
     void Initialize();
 
-    // Builds a form, fills its registry entry, and only then runs its
-    // creation handler. The first form created this way is the main form.
-    template <class T>
-    void CreateForm(T*& ref) {
-        T* form = new T(this);
-        ref = form;
+    // Makes a form, fills its entry (a pointer to its class, or anything
+    // assignable from one), and only then builds it and runs its creation
+    // handler, so that both see the entry filled. The first form created
+    // this way is the main form. `args` go to the form's constructor after
+    // its owner.
+    template <class Entry, class... Args>
+    auto* CreateForm(Entry& entry, Args&&... args) {
+        using T = std::remove_pointer_t<decltype(&*entry)>;
+        T* form = new T(this, std::forward<Args>(args)...);
+        entry = form;
         if (!mainForm_) mainForm_ = form;
-        form->AfterConstruction();
+        try {
+            form->Construct();
+        } catch (...) {
+            entry = nullptr;
+            if (mainForm_ == form) mainForm_ = nullptr;
+            delete form;
+            throw;
+        }
+        return form;
     }
 
     TForm* MainForm() const { return mainForm_; }

@@ -158,10 +158,6 @@ TForm::~TForm() {
     delete window_;
 }
 
-void TForm::LoadLayout(const String& className) {
-    LoadFormLayout(*this, className);
-}
-
 const THandler* TForm::FindHandler(const String& name) const {
     auto it = handlers_.find(name);
     return it == handlers_.end() ? nullptr : &it->second;
@@ -179,7 +175,8 @@ std::vector<String> TForm::UnboundFields() const {
     return out;
 }
 
-void TForm::AfterConstruction() {
+void TForm::Construct() {
+    Build();
     if (OnCreate) Application->Guard([&] { OnCreate(this); });
 }
 

@@ -90,8 +90,10 @@ class TForm : public TWinControl {
     TNotifyEvent OnHide;
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
-    // Runs the creation handler; called once the form is fully built.
-    void AfterConstruction();
+    // Builds the form's controls (Build), then runs its creation handler.
+    // The application's CreateForm calls it once the form's entry is
+    // filled; a form made otherwise calls it itself.
+    void Construct();
 
     // Layout support: fields and handlers by name.
     template <class T>
@@ -180,8 +182,9 @@ class TForm : public TWinControl {
     void WidgetResized(int width, int height) override;
 
   protected:
-    // Builds the form from the layout of its class.
-    void LoadLayout(const String& className);
+    // A window class loads its layout here and finishes what the layout
+    // leaves; its constructor only names its fields and handlers.
+    virtual void Build() {}
     void PushBounds() override;
     void AccessibleNameChanged() override;
 

@@ -1,9 +1,10 @@
 #include "reading/contents_window.h"
 
-#include "platform/application.h"
+#include "platform/layout.h"
+#include "reading/about_window.h"
 #include "reading/opening.h"
 
-TForm7::TForm7(TComponent* owner) : TForm(owner) {
+TForm7::TForm7(TComponent* owner, BookWindows& book) : TForm(owner), book_(book) {
     TButton** buttons[] = {&Button1, &Button2, &Button3, &Button4,
                            &Button5, &Button6, &Button7, &Button8};
     for (std::size_t i = 0; i < std::size(buttons); ++i)
@@ -21,7 +22,10 @@ TForm7::TForm7(TComponent* owner) : TForm(owner) {
     Handler("Button6Click", &TForm7::Button6Click);
     Handler("Button7Click", &TForm7::Button7Click);
     Handler("Button8Click", &TForm7::Button8Click);
-    LoadLayout("TForm7");
+}
+
+void TForm7::Build() {
+    LoadFormLayout(*this, "TForm7");
     SetAccessibleName("차례");
 }
 
@@ -31,31 +35,30 @@ void TForm7::Panel2Click(TObject*) {
 
 // The about window's upper rule spreads over its whole face: the letter.
 void TForm7::Button1Click(TObject*) {
-    TForm* about = Application->FindForm("Form14");
-    auto* rule = dynamic_cast<TControl*>(about->FindComponent("Panel2"));
+    TPanel* rule = book_.about->Panel2;
     rule->SetAlign(alClient);
     rule->BringToFront();
-    about->Show();
+    book_.about->Show();
 }
 
 void TForm7::Button2Click(TObject*) {
-    ContentsOpenPart(1);
+    ContentsOpenPart(book_, 1);
 }
 void TForm7::Button3Click(TObject*) {
-    ContentsOpenPart(2);
+    ContentsOpenPart(book_, 2);
 }
 void TForm7::Button4Click(TObject*) {
-    ContentsOpenPart(3);
+    ContentsOpenPart(book_, 3);
 }
 void TForm7::Button5Click(TObject*) {
-    ContentsOpenPart(4);
+    ContentsOpenPart(book_, 4);
 }
 void TForm7::Button6Click(TObject*) {
-    ContentsOpenPreface();
+    ContentsOpenPreface(book_);
 }
 void TForm7::Button7Click(TObject*) {
-    ContentsOpenLettersAndScribbles();
+    ContentsOpenLettersAndScribbles(book_);
 }
 void TForm7::Button8Click(TObject*) {
-    ContentsOpenAfterword();
+    ContentsOpenAfterword(book_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/windows.h"
 #include "platform/buttons.h"
 #include "platform/form.h"
 #include "platform/stdctrls.h"
@@ -7,7 +8,7 @@
 // The contents window: a button per section, and the hidden letter.
 class TForm7 : public TForm {
   public:
-    explicit TForm7(TComponent* owner);
+    TForm7(TComponent* owner, BookWindows& book);
     String ClassName() const override { return "TForm7"; }
     TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8;
     TPanel *Panel1, *Panel2, *Panel3;
@@ -22,4 +23,10 @@ class TForm7 : public TForm {
     void Button6Click(TObject* Sender);
     void Button7Click(TObject* Sender);
     void Button8Click(TObject* Sender);
+
+  protected:
+    void Build() override;
+
+  private:
+    BookWindows& book_;
 };

@@ -3,182 +3,163 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "app/registry.h"
-#include "platform/application.h"
-#include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
 #include "reading/palettes.h"
 
 namespace {
 
-// The about, dedication and help windows belong to the shell; here they are
-// only closed, so their registry entries are reached as plain windows.
-TForm& Shell(const char* name) {
-    return *Application->FindForm(name);
-}
-TForm& About() {
-    return Shell("Form14");
-}
-TForm& Dedication() {
-    return Shell("FORM15");
-}
-TForm& Help() {
-    return Shell("form16");
-}
-
-TForm& Main() {
-    return *Application->MainForm();
-}
-
 void Close(std::initializer_list<TForm*> windows) {
     for (TForm* w : windows) w->Close();
 }
 
-TForm* PageWindow(int part) {
-    switch (part) {
-        case 1:
-            return Form1;
-        case 2:
-            return Form2;
-        case 3:
-            return Form3;
-        case 4:
-            return Form4;
-    }
-    throw std::logic_error("no part " + std::to_string(part));
+catalogue::Section PartSection(int part) {
+    if (part < 1 || part > 4) throw std::logic_error("no part " + std::to_string(part));
+    return static_cast<catalogue::Section>(part - 1);
 }
 
-TForm* Palette(int part) {
-    switch (part) {
-        case 1:
-            return Form8;
-        case 2:
-            return Form10;
-        case 3:
-            return Form11;
-        case 4:
-            return Form12;
-    }
-    throw std::logic_error("no part " + std::to_string(part));
+TForm& PageWindow(const BookWindows& book, int part) {
+    return *PageWindowOf(book, PartSection(part));
+}
+
+TForm& Palette(const BookWindows& book, int part) {
+    return *PaletteOf(book, PartSection(part));
 }
 
 // The page windows, then the palettes, of the parts other than `part`, in part order.
-void CloseOtherParts(int part) {
+void CloseOtherParts(const BookWindows& book, int part) {
     for (int p = 1; p <= 4; ++p)
-        if (p != part) PageWindow(p)->Close();
-    Form6->Close();
+        if (p != part) PageWindow(book, p).Close();
+    book.letters.Form().Close();
     for (int p = 1; p <= 4; ++p)
-        if (p != part) Palette(p)->Close();
-    Form13->Close();
+        if (p != part) Palette(book, p).Close();
+    book.lettersPalette.Form().Close();
 }
 
-void OpenCover(int part) {
-    TForm& window = *PageWindow(part);
+void OpenCover(const BookWindows& book, int part) {
+    TForm& window = PageWindow(book, part);
     ShowCover(window);
-    if (part == 1) Form1->Panel1->SetColor(clBlack);
+    if (part == 1) book.part1->Panel1->SetColor(clBlack);
     window.SetPosition(poScreenCenter);
 }
 
 }  // namespace
 
-void DockContents(const TForm& reference, int leftOffset) {
-    Form7->SetLeft(Main().Left() + leftOffset);
-    Form7->SetTop(reference.Top());
-    Form7->SetHeight(reference.Height());
-    Form7->Show();
+void DockContents(const BookWindows& book, const TForm& reference, int leftOffset) {
+    TForm& contents = book.contents.Form();
+    contents.SetLeft(book.main.Form().Left() + leftOffset);
+    contents.SetTop(reference.Top());
+    contents.SetHeight(reference.Height());
+    contents.Show();
 }
 
-void DockPalette(TForm& palette, const TForm& reference) {
-    palette.SetLeft(Main().Width() - palette.Width() - 5);
+void DockPalette(const BookWindows& book, TForm& palette, const TForm& reference) {
+    palette.SetLeft(book.main.Form().Width() - palette.Width() - 5);
     palette.SetTop(reference.Top());
     palette.SetHeight(reference.Height());
     palette.Show();
 }
 
-void MenuOpenPart(int part) {
-    TForm& window = *PageWindow(part);
-    About().Close();
-    CloseOtherParts(part);
-    Dedication().Close();
-    Help().Close();
-    OpenCover(part);
+void MenuOpenPart(const BookWindows& book, int part) {
+    TForm& window = PageWindow(book, part);
+    book.about.Form().Close();
+    CloseOtherParts(book, part);
+    book.dedication.Form().Close();
+    book.help.Form().Close();
+    OpenCover(book, part);
     // Part 1 docks the contents window before its page window is shown.
     if (part == 1) {
-        DockContents(window);
+        DockContents(book, window);
         window.Show();
     } else {
         window.Show();
-        DockContents(window);
+        DockContents(book, window);
     }
-    DockPalette(*Palette(part), window);
+    DockPalette(book, Palette(book, part), window);
 }
 
-void ContentsOpenPart(int part) {
-    TForm& window = *PageWindow(part);
-    CloseOtherParts(part);
-    Close({&About(), &Dedication(), &Help()});
-    OpenCover(part);
+void ContentsOpenPart(const BookWindows& book, int part) {
+    TForm& window = PageWindow(book, part);
+    CloseOtherParts(book, part);
+    Close({book.about.AsForm(), book.dedication.AsForm(), book.help.AsForm()});
+    OpenCover(book, part);
     window.Show();
-    DockPalette(*Palette(part), window);
+    DockPalette(book, Palette(book, part), window);
 }
 
 namespace {
 
-void CloseForLettersFromMenu() {
-    Close({&About(), Form1, Form2, Form3, Form4, Form8, Form10, Form11, Form12, &Dedication(),
-           &Help()});
+void CloseForLettersFromMenu(const BookWindows& book) {
+    Close({book.about.AsForm(), book.part1.AsForm(), book.part2.AsForm(), book.part3.AsForm(),
+           book.part4.AsForm(), book.palette1.AsForm(), book.palette2.AsForm(),
+           book.palette3.AsForm(), book.palette4.AsForm(), book.dedication.AsForm(),
+           book.help.AsForm()});
+}
+
+// The four parts' page windows and palettes, then the small windows, as the
+// contents window's buttons close them; the afterword and letters buttons
+// close the palettes in part order, the preface button part 4's first.
+void CloseForLettersFromContents(const BookWindows& book, bool part4PaletteFirst) {
+    Close({book.part1.AsForm(), book.part2.AsForm(), book.part3.AsForm(), book.part4.AsForm()});
+    if (part4PaletteFirst)
+        Close({book.palette4.AsForm(), book.palette1.AsForm(), book.palette2.AsForm(),
+               book.palette3.AsForm()});
+    else
+        Close({book.palette1.AsForm(), book.palette2.AsForm(), book.palette3.AsForm(),
+               book.palette4.AsForm()});
+    Close({book.about.AsForm(), book.dedication.AsForm(), book.help.AsForm()});
 }
 
 // These letters commands re-arm part 1's centring, which has no visible
 // effect: part 1's palette is closed, and whatever opens it again re-arms it.
-void RearmPart1() {
-    Form1->SetPosition(poScreenCenter);
+void RearmPart1(const BookWindows& book) {
+    book.part1.Form().SetPosition(poScreenCenter);
+}
+
+void ShowLettersPage(const BookWindows& book, int slot) {
+    ShowPage(book.letters.Form(), *book.letters->Image[static_cast<std::size_t>(slot)]);
 }
 
 }  // namespace
 
-void MenuOpenPreface() {
-    CloseForLettersFromMenu();
-    ShowPage(*Form6, *Form6->Image[14]);
-    RearmPart1();
+void MenuOpenPreface(const BookWindows& book) {
+    CloseForLettersFromMenu(book);
+    ShowLettersPage(book, 14);
+    RearmPart1(book);
 }
 
-void MenuOpenScribbles() {
-    CloseForLettersFromMenu();
-    ShowPage(*Form6, *Form6->Image[10]);
-    RearmPart1();
-    DockPalette(*Form13, *Form7);
+void MenuOpenScribbles(const BookWindows& book) {
+    CloseForLettersFromMenu(book);
+    ShowLettersPage(book, 10);
+    RearmPart1(book);
+    DockPalette(book, book.lettersPalette.Form(), book.contents.Form());
 }
 
-void MenuOpenLetters() {
-    MenuOpenScribbles();
+void MenuOpenLetters(const BookWindows& book) {
+    MenuOpenScribbles(book);
 }
 
-void MenuOpenAfterword() {
-    CloseForLettersFromMenu();
-    ShowPage(*Form6, *Form6->Image[16]);
-    RearmPart1();
-    DockPalette(*Form13, *Form1);
-    DockContents(*Form1, 1);
+void MenuOpenAfterword(const BookWindows& book) {
+    CloseForLettersFromMenu(book);
+    ShowLettersPage(book, 16);
+    RearmPart1(book);
+    DockPalette(book, book.lettersPalette.Form(), book.part1.Form());
+    DockContents(book, book.part1.Form(), 1);
 }
 
-void ContentsOpenPreface() {
-    Close({Form1, Form2, Form3, Form4, Form12, Form8, Form10, Form11, &About(), &Dedication(),
-           &Help()});
-    ShowPage(*Form6, *Form6->Image[14]);
+void ContentsOpenPreface(const BookWindows& book) {
+    CloseForLettersFromContents(book, true);
+    ShowLettersPage(book, 14);
 }
 
-void ContentsOpenLettersAndScribbles() {
-    Close({Form1, Form2, Form3, Form4, Form8, Form10, Form11, Form12, &About(), &Dedication(),
-           &Help()});
-    ShowPage(*Form6, *Form6->Image[10]);
-    RearmPart1();
-    DockPalette(*Form13, *Form7);
+void ContentsOpenLettersAndScribbles(const BookWindows& book) {
+    CloseForLettersFromContents(book, false);
+    ShowLettersPage(book, 10);
+    RearmPart1(book);
+    DockPalette(book, book.lettersPalette.Form(), book.contents.Form());
 }
 
-void ContentsOpenAfterword() {
-    Close({Form1, Form2, Form3, Form4, Form8, Form10, Form11, Form12, &About(), &Dedication(),
-           &Help()});
-    ShowPage(*Form6, *Form6->Image[16]);
+void ContentsOpenAfterword(const BookWindows& book) {
+    CloseForLettersFromContents(book, false);
+    ShowLettersPage(book, 16);
 }

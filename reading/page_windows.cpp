@@ -1,6 +1,8 @@
 #include "reading/page_windows.h"
 
+#include "platform/layout.h"
 #include "reading/pages.h"
+#include "reading/palettes.h"
 
 namespace {
 
@@ -9,15 +11,66 @@ void SlotFields(TForm& form, std::array<TImage*, N>& images) {
     for (std::size_t n = 1; n < N; ++n) form.Field("Image" + std::to_string(n), images[n]);
 }
 
+// The first window of the table that is of class W and of `section`.
+template <class W>
+W* WindowOfSection(const BookWindows& book, catalogue::Section section) {
+    W* found = nullptr;
+    ForEachBookWindow([&](const auto& row) {
+        auto* w = dynamic_cast<W*>((book.*row.member).AsForm());
+        if (!found && w && w->Section().section == section) found = w;
+    });
+    return found;
+}
+
 }  // namespace
 
-TForm1::TForm1(TComponent* owner) : TForm(owner) {
+TPageWindow::TPageWindow(TComponent* owner, const BookWindows& book, catalogue::Section section)
+    : TForm(owner), book_(book), section_(section) {}
+
+void TPageWindow::Build() {
+    LoadFormLayout(*this, ClassName());
+    NameSlots();
+}
+
+// Names the window after its section and every picture slot after its page;
+// the covers say their section, and each entry of the section's palette
+// carries the words of its page, so that a reader paging with the arrow
+// keys hears the poem on the palette itself.
+void TPageWindow::NameSlots() {
+    const catalogue::SectionInfo& s = Section();
+    SetAccessibleName(SectionTitle(s));
+    for (int n = 1; n <= s.slotCount; ++n) PictureSlot(*this, n)->SetAccessibleName(SlotName(s, n));
+    // A cover shows the emblem on the panel's caption, which is read spaced out.
+    for (int n : s.coverSlots)
+        if (n)
+            PictureSlot(*this, n)->SetAccessibleDescription(
+                "제 " + std::to_string(static_cast<int>(s.section) + 1) + " 부 " + String(s.name));
+    // The palettes are created before the page windows.
+    TForm* palette = PaletteOf(book_, s.section);
+    if (!palette) return;
+    for (const catalogue::Page& p : s.pages)
+        if (TRadioButton* entry = p.entry ? PaletteEntry(*palette, p.entry) : nullptr)
+            entry->SetAccessibleDescription(PictureSlot(*this, p.slot)->AccessibleDescription());
+}
+
+TPageWindow* PageWindowOf(const BookWindows& book, catalogue::Section section) {
+    return WindowOfSection<TPageWindow>(book, section);
+}
+
+TForm* PaletteOf(const BookWindows& book, catalogue::Section section) {
+    return WindowOfSection<TPaletteWindow>(book, section);
+}
+
+TForm1::TForm1(TComponent* owner, const BookWindows& book)
+    : TPageWindow(owner, book, catalogue::Section::Part1) {
     Field("Panel1", Panel1);
     SlotFields(*this, Image);
     Field("Timer1", Timer1);
     Handler("Timer1Timer", &TForm1::Timer1Timer);
-    LoadLayout("TForm1");
-    NameSlots(*this);
+}
+
+void TForm1::Build() {
+    TPageWindow::Build();
     Image[16]->SetAccessibleName("빈 그림");
 }
 
@@ -27,32 +80,28 @@ void TForm1::Timer1Timer(TObject*) {
     if (Image[1]->Width() > Panel1->Width()) Panel1->SetColor(clBlack);
 }
 
-TForm2::TForm2(TComponent* owner) : TForm(owner) {
+TForm2::TForm2(TComponent* owner, const BookWindows& book)
+    : TPageWindow(owner, book, catalogue::Section::Part2) {
     Field("Panel1", Panel1);
     SlotFields(*this, Image);
-    LoadLayout("TForm2");
-    NameSlots(*this);
 }
 
-TForm3::TForm3(TComponent* owner) : TForm(owner) {
+TForm3::TForm3(TComponent* owner, const BookWindows& book)
+    : TPageWindow(owner, book, catalogue::Section::Part3) {
     Field("Panel1", Panel1);
     SlotFields(*this, Image);
-    LoadLayout("TForm3");
-    NameSlots(*this);
 }
 
-TForm4::TForm4(TComponent* owner) : TForm(owner) {
+TForm4::TForm4(TComponent* owner, const BookWindows& book)
+    : TPageWindow(owner, book, catalogue::Section::Part4) {
     Field("Panel1", Panel1);
     SlotFields(*this, Image);
     Field("Timer1", Timer1);
-    LoadLayout("TForm4");
-    NameSlots(*this);
 }
 
-TForm6::TForm6(TComponent* owner) : TForm(owner) {
+TForm6::TForm6(TComponent* owner, const BookWindows& book)
+    : TPageWindow(owner, book, catalogue::Section::Letters) {
     Field("Panel1", Panel1);
     SlotFields(*this, Image);
     Field("Timer1", Timer1);
-    LoadLayout("TForm6");
-    NameSlots(*this);
 }

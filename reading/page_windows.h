@@ -5,49 +5,74 @@
 
 #include <array>
 
+#include "book/page_catalogue.h"
+#include "book/windows.h"
 #include "platform/form.h"
 #include "platform/stdctrls.h"
 
-class TForm1 : public TForm {
+// What every page window shares: its section, and slots named after their
+// pages for assistive technology.
+class TPageWindow : public TForm {
   public:
-    explicit TForm1(TComponent* owner);
+    TPageWindow(TComponent* owner, const BookWindows& book, catalogue::Section section);
+    const catalogue::SectionInfo& Section() const { return catalogue::info(section_); }
+
+  protected:
+    void Build() override;
+    const BookWindows& book_;
+
+  private:
+    void NameSlots();
+    catalogue::Section section_;
+};
+
+class TForm1 : public TPageWindow {
+  public:
+    TForm1(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm1"; }
     TPanel* Panel1;
     std::array<TImage*, 17> Image{};  // Image16 lies on the window, under Panel1
     TTimer* Timer1;
     void Timer1Timer(TObject* Sender);
+
+  protected:
+    void Build() override;
 };
 
-class TForm2 : public TForm {
+class TForm2 : public TPageWindow {
   public:
-    explicit TForm2(TComponent* owner);
+    TForm2(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm2"; }
     TPanel* Panel1;
     std::array<TImage*, 16> Image{};
 };
 
-class TForm3 : public TForm {
+class TForm3 : public TPageWindow {
   public:
-    explicit TForm3(TComponent* owner);
+    TForm3(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm3"; }
     TPanel* Panel1;
     std::array<TImage*, 16> Image{};
 };
 
-class TForm4 : public TForm {
+class TForm4 : public TPageWindow {
   public:
-    explicit TForm4(TComponent* owner);
+    TForm4(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm4"; }
     TPanel* Panel1;
     std::array<TImage*, 17> Image{};
     TTimer* Timer1;
 };
 
-class TForm6 : public TForm {
+class TForm6 : public TPageWindow {
   public:
-    explicit TForm6(TComponent* owner);
+    TForm6(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm6"; }
     TPanel* Panel1;
     std::array<TImage*, 17> Image{};
     TTimer* Timer1;
 };
+
+// A section's page window and palette; null until created.
+TPageWindow* PageWindowOf(const BookWindows& book, catalogue::Section section);
+TForm* PaletteOf(const BookWindows& book, catalogue::Section section);

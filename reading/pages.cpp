@@ -2,13 +2,11 @@
 
 #include <stdexcept>
 
-#include "platform/application.h"
-#include "reading/palettes.h"
+#include "reading/page_windows.h"
 
 const catalogue::SectionInfo* SectionOfWindow(const TForm& window) {
-    for (const auto& s : catalogue::kSections)
-        if (s.window == window.Name()) return &s;
-    return nullptr;
+    const auto* w = dynamic_cast<const TPageWindow*>(&window);
+    return w ? &w->Section() : nullptr;
 }
 
 TImage* PictureSlot(const TForm& window, int n) {
@@ -53,23 +51,6 @@ String SlotName(const catalogue::SectionInfo& section, int slot) {
         if (p.slot == slot)
             return part + " — " + (p.number == 0 ? String("자서") : Trimmed(p.title));
     return part + " — 표지";
-}
-
-void NameSlots(TForm& window) {
-    const catalogue::SectionInfo& s = *SectionOfWindow(window);
-    window.SetAccessibleName(SectionTitle(s));
-    for (int n = 1; n <= s.slotCount; ++n)
-        PictureSlot(window, n)->SetAccessibleName(SlotName(s, n));
-    // A cover shows the emblem on the panel's caption, which is read spaced out.
-    for (int n : s.coverSlots)
-        if (n)
-            PictureSlot(window, n)->SetAccessibleDescription(
-                "제 " + std::to_string(static_cast<int>(s.section) + 1) + " 부 " + String(s.name));
-    auto* palette = dynamic_cast<TForm*>(Application->FindComponent(String(s.palette)));
-    if (!palette) return;
-    for (const catalogue::Page& p : s.pages)
-        if (TRadioButton* entry = p.entry ? PaletteEntry(*palette, p.entry) : nullptr)
-            entry->SetAccessibleDescription(PictureSlot(window, p.slot)->AccessibleDescription());
 }
 
 void ShowPage(TForm& window, TImage& slot) {

@@ -1,49 +1,66 @@
 #pragma once
 
+#include "book/page_catalogue.h"
+#include "book/windows.h"
 #include "platform/buttons.h"
 #include "platform/form.h"
 #include "platform/stdctrls.h"
 
 // The section palettes: fourteen entries each, one per page that can be
 // chosen. Entry N's click handler is RadioButtonNClick; all follow one
-// pattern (ChooseEntry), so they are bound by name rather than written out.
-class TForm8 : public TForm {
+// pattern (Choose), so they are bound by name rather than written out.
+class TPaletteWindow : public TForm {
   public:
-    explicit TForm8(TComponent* owner);
+    TPaletteWindow(TComponent* owner, const BookWindows& book, catalogue::Section section);
+    const catalogue::SectionInfo& Section() const { return catalogue::info(section_); }
+    // What every entry's click does: its page in the section's page window,
+    // then the contents window to the front.
+    void Choose(int entry);
+
+  protected:
+    void Build() override;
+
+  private:
+    const BookWindows& book_;
+    catalogue::Section section_;
+};
+
+class TForm8 : public TPaletteWindow {
+  public:
+    TForm8(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm8"; }
 };
 
-class TForm10 : public TForm {
+class TForm10 : public TPaletteWindow {
   public:
-    explicit TForm10(TComponent* owner);
+    TForm10(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm10"; }
 };
 
-class TForm11 : public TForm {
+class TForm11 : public TPaletteWindow {
   public:
-    explicit TForm11(TComponent* owner);
+    TForm11(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm11"; }
 };
 
-class TForm12 : public TForm {
+class TForm12 : public TPaletteWindow {
   public:
-    explicit TForm12(TComponent* owner);
+    TForm12(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm12"; }
 };
 
-class TForm13 : public TForm {
+class TForm13 : public TPaletteWindow {
   public:
-    explicit TForm13(TComponent* owner);
+    TForm13(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm13"; }
 };
 
 // Entry N (1..14) of a palette; null if there is none.
 TRadioButton* PaletteEntry(const TForm& palette, int n);
 
-// The shown palette, in part order, takes the keyboard, at its checked
+// The shown palette, in section order, takes the keyboard, at its checked
 // entry if it has one, so that the arrow keys turn its pages.
-void GiveKeyboardToPalette();
+void GiveKeyboardToPalette(const BookWindows& book);
 
-// What every entry's click does: its page in the palette's page window,
-// then the contents window to the front.
-void ChooseEntry(const TForm& palette, int entry);
+// A palette's entry chosen (the palette's Choose).
+void ChooseEntry(TForm& palette, int entry);

@@ -1,10 +1,10 @@
 #include "shell/dedication_window.h"
 
-#include "app/registry.h"
+#include "platform/layout.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"
 
-TFORM15::TFORM15(TComponent* owner) : TForm(owner) {
+TFORM15::TFORM15(TComponent* owner, const BookWindows& book) : TForm(owner), book_(book) {
     Field("Image1", Image1);
     Field("Image2", Image2);
     Field("Image3", Image3);
@@ -33,7 +33,10 @@ TFORM15::TFORM15(TComponent* owner) : TForm(owner) {
     Handler("Panel4MouseDown", &TFORM15::Panel4MouseDown);
     Handler("Panel5MouseMove", &TFORM15::Panel5MouseMove);
     Handler("Panel6MouseMove", &TFORM15::Panel6MouseMove);
-    LoadLayout("TFORM15");
+}
+
+void TFORM15::Build() {
+    LoadFormLayout(*this, "TFORM15");
     Image1->SetAccessibleName("헌사");
     Image2->SetAccessibleName("서명");
     Image3->SetAccessibleName("별자리 지도");
@@ -43,7 +46,7 @@ TFORM15::TFORM15(TComponent* owner) : TForm(owner) {
     Panel3->SetDecorative(true);
     Panel5->SetDecorative(true);
     // However it closes, the keyboard goes on to where the pages are turned.
-    OnHide = [](TObject*) { GiveKeyboardToPalette(); };
+    OnHide = [this](TObject*) { GiveKeyboardToPalette(book_); };
 }
 
 void TFORM15::FormClick(TObject*) {
@@ -76,7 +79,7 @@ void TFORM15::Image1DragOver(TObject*, TObject*, int, int, bool&) {
 
 void TFORM15::CloseAndDarkenPart1() {
     Close();
-    Form1->Panel1->SetColor(clBlack);
+    book_.part1->Panel1->SetColor(clBlack);
 }
 
 void TFORM15::Panel3MouseMove(TObject*, TShiftState, int, int) {

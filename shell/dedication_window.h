@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/windows.h"
 #include "platform/form.h"
 #include "platform/stdctrls.h"
 
@@ -8,7 +9,7 @@
 // backdrop.
 class TFORM15 : public TForm {
   public:
-    explicit TFORM15(TComponent* owner);
+    TFORM15(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TFORM15"; }
     TImage *Image1, *Image2, *Image3;
     TBevel *Bevel1, *Bevel2, *Bevel3, *Bevel4;
@@ -30,6 +31,10 @@ class TFORM15 : public TForm {
     void Panel5MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void Panel6MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
 
+  protected:
+    void Build() override;
+
   private:
+    const BookWindows& book_;
     void CloseAndDarkenPart1();
 };

@@ -1,5 +1,6 @@
 #include "shell/help_window.h"
 
+#include "platform/layout.h"
 Tform16::Tform16(TComponent* owner) : TForm(owner) {
     Field("Image1", Image1);
     Field("Bevel1", Bevel1);
@@ -7,7 +8,10 @@ Tform16::Tform16(TComponent* owner) : TForm(owner) {
     Field("Bevel3", Bevel3);
     Field("Bevel4", Bevel4);
     Field("Bevel5", Bevel5);
-    LoadLayout("Tform16");
+}
+
+void Tform16::Build() {
+    LoadFormLayout(*this, "Tform16");
     SetAccessibleName("도움말");
     Image1->SetAccessibleName("도움말");
 }

@@ -10,4 +10,7 @@ class Tform16 : public TForm {
     String ClassName() const override { return "Tform16"; }
     TImage* Image1;
     TBevel *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5;
+
+  protected:
+    void Build() override;
 };

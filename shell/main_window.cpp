@@ -2,27 +2,17 @@
 
 #include <cstring>
 
-#include "app/registry.h"
-#include "platform/application.h"
+#include "platform/layout.h"
 #include "platform/sound.h"
 #include "printing/print_commands.h"
-#include "reading/contents_window.h"
+#include "reading/about_window.h"
 #include "reading/opening.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"
-#include "shell/about_window.h"
 #include "shell/dedication_window.h"
 #include "shell/help_window.h"
 
-namespace {
-// The music player is reached as a plain window: the cover only shows and
-// closes it.
-TForm& Player() {
-    return *Application->FindForm("BtnRightDlg");
-}
-}  // namespace
-
-TForm5::TForm5(TComponent* owner) : TForm(owner) {
+TForm5::TForm5(TComponent* owner, BookWindows& book) : TForm(owner), book_(book) {
     TPanel** panels[] = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5,
                          &Panel6, &Panel7, &Panel8, &Panel9};
     for (std::size_t i = 0; i < std::size(panels); ++i)
@@ -67,7 +57,10 @@ TForm5::TForm5(TComponent* owner) : TForm(owner) {
     Handler("n4Click", &TForm5::n4Click);
     Handler("n1Click", &TForm5::n1Click);
     Handler("n16Click", &TForm5::n16Click);
-    LoadLayout("TForm5");
+}
+
+void TForm5::Build() {
+    LoadFormLayout(*this, "TForm5");
     Image1->SetAccessibleName("움직이는 별");
     Image2->SetAccessibleName("멈춘 별");
     Image3->SetAccessibleName("표지 그림");
@@ -131,30 +124,27 @@ void TForm5::BitBtn2Click(TObject*) {
     Panel9->SetAlign(alClient);
     Panel9->BringToFront();
     Panel9->SetColor(clGray);
-    Form14->Panel1->SetCaption("누구나 자유롭게 보고 사용할 수 있습니다");
-    for (int n = 2; n <= 15; ++n) Form1->Image[n]->SetVisible(false);
-    Form1->Image[1]->SetVisible(true);
-    Form1->SetPosition(poScreenCenter);
-    Form1->Panel1->SetColor(clSilver);
-    Form1->Show();
-    Form8->SetLeft(Width() - (Form8->Width() + 5));
-    Form8->SetTop(Form1->Top());
-    Form8->SetHeight(Form1->Height());
-    Form8->Show();
-    Form7->SetLeft(Left());
-    Form7->SetTop(Form1->Top());
-    Form7->SetHeight(Form1->Height());
-    Form7->Show();
-    FORM15->Show();
+    book_.about->Panel1->SetCaption("누구나 자유롭게 보고 사용할 수 있습니다");
+    for (int n = 2; n <= 15; ++n) book_.part1->Image[n]->SetVisible(false);
+    book_.part1->Image[1]->SetVisible(true);
+    book_.part1->SetPosition(poScreenCenter);
+    book_.part1->Panel1->SetColor(clSilver);
+    book_.part1->Show();
+    DockPalette(book_, book_.palette1.Form(), book_.part1.Form());
+    DockContents(book_, book_.part1.Form());
+    book_.dedication->Show();
 }
 
 void TForm5::N14Click(TObject*) {
-    for (TForm* w :
-         std::initializer_list<TForm*>{Form7, Form8, &Player(), Form10, Form11, Form12, Form13,
-                                       Form14, FORM15, form16, Form1, Form2, Form3, Form4, Form6})
+    for (const BookWindows& b = book_;
+         TForm * w :
+         {b.contents.AsForm(), b.palette1.AsForm(), b.player.AsForm(), b.palette2.AsForm(),
+          b.palette3.AsForm(), b.palette4.AsForm(), b.lettersPalette.AsForm(), b.about.AsForm(),
+          b.dedication.AsForm(), b.help.AsForm(), b.part1.AsForm(), b.part2.AsForm(),
+          b.part3.AsForm(), b.part4.AsForm(), b.letters.AsForm()})
         w->Close();
-    Form14->Panel1->SetCaption("   끝내시려면 *꽂아두기*를 누르세요.안녕히..Good Days");
-    Form14->Show();
+    book_.about->Panel1->SetCaption("   끝내시려면 *꽂아두기*를 누르세요.안녕히..Good Days");
+    book_.about->Show();
     SetWindowState(wsNormal);
     Panel9->SetColor(clNavy);
     Panel9->SendToBack();
@@ -164,46 +154,46 @@ void TForm5::n15Click(TObject*) {
     PlayTitleSong();
 }
 void TForm5::n17Click(TObject*) {
-    form16->Show();
+    book_.help->Show();
 }
 void TForm5::n18Click(TObject*) {
-    Form14->Show();
+    book_.about->Show();
 }
 
 void TForm5::N11Click(TObject*) {
-    MenuOpenPart(1);
+    MenuOpenPart(book_, 1);
 }
 void TForm5::N21Click(TObject*) {
-    MenuOpenPart(2);
+    MenuOpenPart(book_, 2);
 }
 void TForm5::N31Click(TObject*) {
-    MenuOpenPart(3);
+    MenuOpenPart(book_, 3);
 }
 void TForm5::N41Click(TObject*) {
-    MenuOpenPart(4);
+    MenuOpenPart(book_, 4);
 }
 void TForm5::n7Click(TObject*) {
-    MenuOpenPreface();
+    MenuOpenPreface(book_);
 }
 void TForm5::n8Click(TObject*) {
-    MenuOpenScribbles();
+    MenuOpenScribbles(book_);
 }
 void TForm5::n9Click(TObject*) {
-    MenuOpenLetters();
+    MenuOpenLetters(book_);
 }
 void TForm5::n10Click(TObject*) {
-    MenuOpenAfterword();
+    MenuOpenAfterword(book_);
 }
 
 void TForm5::n3Click(TObject*) {
     PrinterSetup(*PrinterSetupDialog1);
 }
 void TForm5::n4Click(TObject*) {
-    PrintToFit();
+    PrintToFit(book_);
 }
 void TForm5::n1Click(TObject*) {
-    PrintSmall();
+    PrintSmall(book_);
 }
 void TForm5::n16Click(TObject*) {
-    Player().Show();
+    book_.player.Form().Show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/windows.h"
 #include "platform/buttons.h"
 #include "platform/form.h"
 #include "platform/menus.h"
@@ -10,7 +11,7 @@
 // animation, the title song, opening and closing the book.
 class TForm5 : public TForm {
   public:
-    explicit TForm5(TComponent* owner);
+    TForm5(TComponent* owner, BookWindows& book);
     String ClassName() const override { return "TForm5"; }
 
     TPanel *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Panel6, *Panel7, *Panel8, *Panel9;
@@ -52,6 +53,10 @@ class TForm5 : public TForm {
     // Readies the media system for the selected song in the background.
     void WarmUpTitleSong();
 
+  protected:
+    void Build() override;
+
   private:
     void PlayTitleSong();
+    BookWindows& book_;
 };

@@ -10,4 +10,7 @@ class Tsplashscreen : public TForm {
     String ClassName() const override { return "Tsplashscreen"; }
     TPanel *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Panel6, *Panel7, *Panel8, *Panel9,
         *Panel10, *Panel11;
+
+  protected:
+    void Build() override;
 };

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/registry.h"
 #include "platform/layout.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
@@ -17,6 +16,7 @@
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/test_main.h"
 
 namespace {
@@ -184,24 +184,25 @@ class TestAccessibility : public QObject {
 
     // Captions are read without their blank runs.
     void namesCloseUpBlankRuns() {
-        QCOMPARE(QAccessible::queryAccessibleInterface(Form8->Window())->text(QAccessible::Name),
-                 QString("1 부"));
-        QCOMPARE(QString::fromStdString(Form1->Panel1->AccessibleName()),
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(book.palette1->Window())->text(QAccessible::Name),
+            QString("1 부"));
+        QCOMPARE(QString::fromStdString(book.part1->Panel1->AccessibleName()),
                  QString("제 1 부 사 랑 의 기 술"));
     }
 
     void pagePicturesAreNamedAfterTheirPages() {
-        QCOMPARE(QString::fromStdString(Form1->Image[5]->AccessibleName()),
+        QCOMPARE(QString::fromStdString(book.part1->Image[5]->AccessibleName()),
                  QString("1부 사랑의 기술 — 사랑의기술3"));
-        QCOMPARE(QString::fromStdString(Form1->Image[1]->AccessibleName()),
+        QCOMPARE(QString::fromStdString(book.part1->Image[1]->AccessibleName()),
                  QString("1부 사랑의 기술 — 표지"));
-        QCOMPARE(QString::fromStdString(Form6->Image[14]->AccessibleName()),
+        QCOMPARE(QString::fromStdString(book.letters->Image[14]->AccessibleName()),
                  QString("자서 · 편지 · 낙서 · 후기 — 자서"));
-        QCOMPARE(QString::fromStdString(Form6->Image[2]->AccessibleName()),
+        QCOMPARE(QString::fromStdString(book.letters->Image[2]->AccessibleName()),
                  QString("자서 · 편지 · 낙서 · 후기 — 낙 서 7"));
         // Reachable in the tree under the page panel.
         QAccessibleInterface* panel =
-            QAccessible::queryAccessibleInterface(Form1->Panel1->Handle());
+            QAccessible::queryAccessibleInterface(book.part1->Panel1->Handle());
         QStringList names;
         for (int i = 0; i < panel->childCount(); ++i)
             names << panel->child(i)->text(QAccessible::Name);
@@ -321,7 +322,7 @@ class TestAccessibility : public QObject {
             }
             for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), d + 1);
         };
-        walk(QAccessible::queryAccessibleInterface(Form5->Window()->findChild<QMenuBar*>()), 0);
+        walk(QAccessible::queryAccessibleInterface(book.main->Window()->findChild<QMenuBar*>()), 0);
         QVERIFY2(items.count(name), qPrintable(QStringList(name).join("")));
         QCOMPARE(items[name], key);
     }
@@ -363,7 +364,7 @@ class TestAccessibility : public QObject {
         QCOMPARE(pages, 71);
         // Read through the picture's interface, too.
         QAccessibleInterface* panel =
-            QAccessible::queryAccessibleInterface(Form1->Panel1->Handle());
+            QAccessible::queryAccessibleInterface(book.part1->Panel1->Handle());
         QAccessibleInterface* cover = nullptr;
         for (int i = 0; i < panel->childCount(); ++i)
             if (panel->child(i)->text(QAccessible::Name) == "1부 사랑의 기술 — 표지")
@@ -374,11 +375,11 @@ class TestAccessibility : public QObject {
 
     // The help page and the cover say what is written on them.
     void helpAndCoverCarryTheirWords() {
-        const QString help = QString::fromStdString(form16->Image1->AccessibleDescription());
+        const QString help = QString::fromStdString(book.help->Image1->AccessibleDescription());
         QVERIFY2(help.startsWith("도움말\n\n차례 (Alt+Q)\n1부 사랑의 기술: Ctrl+F1\n"),
                  qPrintable(help));
         QVERIFY(help.contains("팔레트에서는 화살표 키로 앞뒤 시로 옮겨 갑니다."));
-        QCOMPARE(QString::fromStdString(Form5->Image3->AccessibleDescription()),
+        QCOMPARE(QString::fromStdString(book.main->Image3->AccessibleDescription()),
                  QString("별무리 정원\n버슬 시집"));
     }
 
@@ -400,11 +401,12 @@ class TestAccessibility : public QObject {
         SetLayoutOverride("TForm2", layout.readAll().toStdString(), pictures.path().toStdString());
         CreateBook();
         ClearLayoutOverrides();
-        QCOMPARE(QString::fromStdString(Form2->Image[6]->AccessibleDescription()), QString(poem));
-        QCOMPARE(QString::fromStdString(PaletteEntry(*Form10, 5)->AccessibleDescription()),
+        QCOMPARE(QString::fromStdString(book.part2->Image[6]->AccessibleDescription()),
+                 QString(poem));
+        QCOMPARE(QString::fromStdString(PaletteEntry(*book.palette2, 5)->AccessibleDescription()),
                  QString(poem));
         // A picture without one says nothing of its own.
-        QCOMPARE(QString::fromStdString(Form2->Image[7]->AccessibleDescription()), QString());
+        QCOMPARE(QString::fromStdString(book.part2->Image[7]->AccessibleDescription()), QString());
     }
 
     // What a new page says goes to the object that has the keyboard, once
@@ -414,30 +416,30 @@ class TestAccessibility : public QObject {
     void aPageChangeIsToldToTheFocus() {
         // As the open-book command leaves them: the page and contents windows
         // open, the palette with the keyboard.
-        Form1->Show();
-        Form7->Show();
-        Form8->Show();
-        PaletteEntry(*Form8, 1)->SetFocus();
-        QTRY_VERIFY(PaletteEntry(*Form8, 1)->Focused());
-        ChooseEntry(*Form8, 3);
-        QTRY_VERIFY(PaletteEntry(*Form8, 3)->Focused());
-        QCOMPARE(PaletteEntry(*Form8, 3)->Handle()->accessibleDescription(),
+        book.part1->Show();
+        book.contents->Show();
+        book.palette1->Show();
+        PaletteEntry(*book.palette1, 1)->SetFocus();
+        QTRY_VERIFY(PaletteEntry(*book.palette1, 1)->Focused());
+        ChooseEntry(*book.palette1, 3);
+        QTRY_VERIFY(PaletteEntry(*book.palette1, 3)->Focused());
+        QCOMPARE(PaletteEntry(*book.palette1, 3)->Handle()->accessibleDescription(),
                  "사랑의기술3\n제 1 부 사랑의 기술\n\n" + Verses("part1-04.bmp"));
 
-        Form7->Button3->SetFocus();
-        QTRY_VERIFY(Form7->Button3->Focused());
-        ChooseEntry(*Form8, 5);
-        QTRY_COMPARE(Form7->Button3->Handle()->accessibleDescription(),
+        book.contents->Button3->SetFocus();
+        QTRY_VERIFY(book.contents->Button3->Focused());
+        ChooseEntry(*book.palette1, 5);
+        QTRY_COMPARE(book.contents->Button3->Handle()->accessibleDescription(),
                      "사랑의기술5\n제 1 부 사랑의 기술\n\n" + Verses("part1-06.bmp"));
     }
 
     void aPageWindowAnnouncesItsPage() {
-        ShowPage(*Form3, *Form3->Image[4]);
-        QCOMPARE(QString::fromStdString(Form3->Announcement()),
+        ShowPage(*book.part3, *book.part3->Image[4]);
+        QCOMPARE(QString::fromStdString(book.part3->Announcement()),
                  QString("3부 멸망을 향한 — 자 살 2"));
-        QCOMPARE(
-            QAccessible::queryAccessibleInterface(Form3->Window())->text(QAccessible::Description),
-            QString("3부 멸망을 향한 — 자 살 2"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(book.part3->Window())
+                     ->text(QAccessible::Description),
+                 QString("3부 멸망을 향한 — 자 살 2"));
     }
 };
 

@@ -10,7 +10,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/registry.h"
 #include "app/startup.h"
 #include "platform/layout.h"
 #include "platform/media_engine.h"
@@ -22,6 +21,7 @@
 #include "shell/main_window.h"
 #include "shell/splash.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/media_files.h"
 #include "support/print_service.h"
 #include "support/test_main.h"
@@ -186,7 +186,7 @@ class TestFailures : public QObject {
         } spy;
         spy.shown = &shown;
         qApp->installEventFilter(&spy);
-        const int status = RunBook(*Application);
+        const int status = RunBook(*Application, book);
         qApp->removeEventFilter(&spy);
 
         QVERIFY(status != 0);
@@ -197,10 +197,10 @@ class TestFailures : public QObject {
                 .arg(line)
                 .arg(QRegularExpression::escape(reason)));
         QVERIFY2(expected.match(QString::fromStdString(boxes[0])).hasMatch(), boxes[0].c_str());
-        QVERIFY(!splashscreen);
-        QVERIFY(Form5 && !Form5->Visible());
-        QVERIFY(!shown.contains(Form5->Window()));
-        QVERIFY(!FORM15 && !form16);
+        QVERIFY(!Application->FindComponent("splashscreen"));
+        QVERIFY(book.main && !book.main->Visible());
+        QVERIFY(!shown.contains(book.main->Window()));
+        QVERIFY(!book.dedication && !book.help);
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
     }
 
@@ -223,13 +223,13 @@ class TestFailures : public QObject {
         QFETCH(double, atMost);
         if (present) QVERIFY(WriteFile(File("rovtak.wav"), song));
         CreateBook();
-        Form5->Show();
-        QVERIFY(Activate(Form5));
-        const double took = SecondsOf([] { Form5->BitBtn2->Click(); });
+        book.main->Show();
+        QVERIFY(Activate(book.main));
+        const double took = SecondsOf([] { book.main->BitBtn2->Click(); });
         QVERIFY2(took < atMost, qPrintable(QString::number(took)));
         QCOMPARE(CaptureBookState().Visible(),
                  (std::vector<std::string>{"FORM15", "Form1", "Form5", "Form7", "Form8"}));
-        QCOMPARE(Form5->WindowState(), wsMaximized);
+        QCOMPARE(book.main->WindowState(), wsMaximized);
     }
 
     // With no sound server (and no card) nobody hears the song: the command
@@ -238,10 +238,10 @@ class TestFailures : public QObject {
         QVERIFY(WriteFile(File("rovtak.wav"), ToneWav(7.0)));
         const ScopedEnv noServer("PULSE_SERVER", "unix:" + File("no-server").toLocal8Bit());
         CreateBook();
-        Form5->Show();
-        const double took = SecondsOf([] { Form5->BitBtn2->Click(); });
+        book.main->Show();
+        const double took = SecondsOf([] { book.main->BitBtn2->Click(); });
         QVERIFY2(took < 1.5, qPrintable(QString::number(took)));
-        QVERIFY(Form1->Visible() && FORM15->Visible());
+        QVERIFY(book.part1->Visible() && book.dedication->Visible());
     }
 
     // With no sound server the player cannot open a sound, says so, and
@@ -329,10 +329,10 @@ class TestFailures : public QObject {
             QSKIP("no cupsd");
         }
         CreateBook();
-        Form5->Show();
-        Form3->Show();
-        Form11->Show();
-        ClickOn(PaletteEntry(*Form11, 3), 10, 10);
+        book.main->Show();
+        book.part3->Show();
+        book.palette3->Show();
+        ClickOn(PaletteEntry(*book.palette3, 3), 10, 10);
         String shown;
         {
             StoppablePrintServer server;
@@ -347,7 +347,7 @@ class TestFailures : public QObject {
             });
             poll.start(0);
             Application->OnShowException = [&](const String& m) { shown = m; };
-            const double took = SecondsOf([] { Application->Guard(PrintToFit); });
+            const double took = SecondsOf([] { Application->Guard([] { PrintToFit(book); }); });
             QVERIFY(stopped);
             QVERIFY2(took < 30, qPrintable(QString::number(took)));
         }
@@ -355,20 +355,20 @@ class TestFailures : public QObject {
         // than turning it away (its queue is gone, so it need not print).
         String next;
         Application->OnShowException = [&](const String& m) { next = m; };
-        const double again = SecondsOf([] { Application->Guard(PrintSmall); });
+        const double again = SecondsOf([] { Application->Guard([] { PrintSmall(book); }); });
         QVERIFY2(next != "Printing in progress", next.c_str());
         QVERIFY2(again < 30, qPrintable(QString::number(again)));
         Application->OnShowException = [&](const String& m) { shown = m; };
         // The print system's support in Qt drops its answer to the hand-over,
         // so the lost job goes unreported.
         qInfo("reported: '%s'", shown.c_str());
-        QVERIFY(Form3->Visible() && Form5->Visible());
+        QVERIFY(book.part3->Visible() && book.main->Visible());
         if (!PrintServiceAvailable()) return;
         // A fresh printer of the run finds the test run's own server again.
         SetPrinter(nullptr);
         const int jobs = JobCount();
         shown.clear();
-        Application->Guard(PrintToFit);
+        Application->Guard([] { PrintToFit(book); });
         QCOMPARE(shown, String());
         QVERIFY(WaitForIdleServer());
         QCOMPARE(JobCount(), jobs + 1);

@@ -34,15 +34,30 @@ TCreatedForm* EntryA = nullptr;
 TCreatedForm* EntryB = nullptr;
 std::vector<String> seen;
 
-class TCreatedForm : public TPlainForm {
+// Loads its layout where a window class of the book does, in Build, and
+// notes which entries are filled when the layout is read and when the
+// creation handler runs.
+class TCreatedForm : public TForm {
   public:
-    explicit TCreatedForm(TComponent* owner)
-        : TPlainForm(owner, 100, 50, "  OnCreate = FormCreate\n") {
-        onCreate = [](TPlainForm* self) {
-            seen.push_back(
-                String(self == static_cast<TPlainForm*>(EntryA) ? "A filled" : "A not this") +
-                (EntryB ? ", B filled" : ", B empty"));
-        };
+    explicit TCreatedForm(TComponent* owner) : TForm(owner) {
+        Handler("FormCreate", &TCreatedForm::FormCreate);
+    }
+    String ClassName() const override { return "TCreatedForm"; }
+
+  protected:
+    void Build() override {
+        seen.push_back("layout: " + Entries());
+        LoadFormFromText(*this,
+                         "object F: TCreatedForm\n  ClientWidth = 100\n  ClientHeight = 50\n"
+                         "  OnCreate = FormCreate\nend\n",
+                         "created.layout");
+    }
+
+  private:
+    void FormCreate(TObject*) { seen.push_back("create: " + Entries()); }
+    String Entries() const {
+        return String(this == EntryA ? "A filled" : "A not this") +
+               (EntryB ? ", B filled" : ", B empty");
     }
 };
 
@@ -163,7 +178,7 @@ class TestForms : public QObject {
         QCOMPARE(runs, 1);
     }
 
-    void createFormFillsTheEntryBeforeTheCreationHandler() {
+    void createFormFillsTheEntryBeforeTheLayoutAndTheCreationHandler() {
         seen.clear();
         EntryA = EntryB = nullptr;
         // Constructed directly, like the splash: never the main form.
@@ -173,7 +188,9 @@ class TestForms : public QObject {
         Application->CreateForm(EntryB);
         QCOMPARE(Application->MainForm(), static_cast<TForm*>(EntryA));
         QVERIFY(Application->MainForm() != splash);
-        QCOMPARE(seen, (std::vector<String>{"A filled, B empty", "A not this, B filled"}));
+        QCOMPARE(seen, (std::vector<String>{
+                           "layout: A filled, B empty", "create: A filled, B empty",
+                           "layout: A not this, B filled", "create: A not this, B filled"}));
         EntryA = EntryB = nullptr;
     }
 

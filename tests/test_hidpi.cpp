@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/registry.h"
+#include "book/page_catalogue.h"
 #include "platform/application.h"
-#include "reading/page_catalogue.h"
 #include "reading/pages.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ class TestHiDpi : public QObject {
         QCOMPARE(Screen->PixelsPerInch(), 96);
     }
     void cleanup() {
-        if (Form5) DestroyBook();
+        if (book.main) DestroyBook();
     }
 
     void windowsKeepTheirLogicalSize() {
@@ -89,7 +89,7 @@ class TestHiDpi : public QObject {
         QFETCH(int, section);
         QFETCH(int, slot);
         CreateBook();
-        TForm* w = Application->FindForm(String(catalogue::kSections[std::size_t(section)].window));
+        TForm* w = PageWindowOf(book, catalogue::Section(section));
         QVERIFY(w);
         TImage* image = PictureSlot(*w, slot);
         ShowPage(*w, *image);

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "book/windows.h"
 #include "platform/layout.h"
 #include "platform/stdctrls.h"
 #include "support/pictures.h"
@@ -183,10 +184,9 @@ class TestLayout : public QObject {
 
     // Every embedded layout reads without error.
     void embeddedLayoutsParse() {
-        const char* names[] = {"Tsplashscreen", "TForm5",  "TForm7",  "TForm8",       "TForm10",
-                               "TForm11",       "TForm12", "TForm13", "TForm1",       "TForm2",
-                               "TForm3",        "TForm4",  "TForm6",  "TBtnRightDlg", "TForm14",
-                               "TFORM15",       "Tform16"};
+        std::vector<const char*> names{"Tsplashscreen"};
+        ForEachBookWindow([&](const auto& row) { names.push_back(row.className); });
+        QCOMPARE(names.size(), std::size_t(17));
         for (const char* name : names) {
             QFile f(QString(":/layouts/%1.layout").arg(name));
             QVERIFY2(f.open(QIODevice::ReadOnly), name);

@@ -4,15 +4,15 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 
-#include "app/registry.h"
+#include "reading/about_window.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"
-#include "shell/about_window.h"
 #include "shell/dedication_window.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/test_main.h"
 #include "support/ui.h"
 #include "support/wave.h"
@@ -32,12 +32,12 @@ class TestMainWindow : public QObject {
         QVERIFY(WriteTone(dir.filePath("rovtak.wav").toStdString(), seconds));
     }
     void Start() {
-        Form5->Show();
-        QVERIFY(Activate(Form5));
+        book.main->Show();
+        QVERIFY(Activate(book.main));
     }
     bool Covered() {
-        return Form5->WindowState() == wsMaximized && Form5->Panel9->Align() == alClient &&
-               Stack(Form5).back() == "Panel9";
+        return book.main->WindowState() == wsMaximized && book.main->Panel9->Align() == alClient &&
+               Stack(book.main).back() == "Panel9";
     }
 
   private slots:
@@ -53,20 +53,21 @@ class TestMainWindow : public QObject {
     }
 
     void coverLayout() {
-        QCOMPARE(Form5->ListBox1->ItemIndex(), 0);
-        QCOMPARE(Form5->ListBox1->Items(), std::vector<String>{"rovtak.wav"});
+        QCOMPARE(book.main->ListBox1->ItemIndex(), 0);
+        QCOMPARE(book.main->ListBox1->Items(), std::vector<String>{"rovtak.wav"});
         // The grey strip lies on the frame's left edge, as tall as the frame.
-        QCOMPARE(Form5->Panel9->Left(), Form5->Panel8->Left());
-        QCOMPARE(Form5->Panel9->Top(), Form5->Panel8->Top());
-        QCOMPARE(Form5->Panel9->Height(), Form5->Panel8->Height());
-        QCOMPARE(Form5->Image1->Left(), 332);
-        QCOMPARE(Form5->Image2->Left(), 468);
-        QCOMPARE(Stack(Form5), (std::vector<std::string>{"Panel1", "Panel9"}));
-        QCOMPARE(Stack(Form5->Panel1), (std::vector<std::string>{"BitBtn1", "BitBtn2", "Panel2",
-                                                                 "Panel5", "Panel8", "ListBox1"}));
-        QCOMPARE(Stack(Form5->Panel2), (std::vector<std::string>{"Panel3", "Panel4"}));
-        QCOMPARE(Form5->Panel8->Color(), clBlack);
-        QCOMPARE(Form5->PrintScale(), poProportional);
+        QCOMPARE(book.main->Panel9->Left(), book.main->Panel8->Left());
+        QCOMPARE(book.main->Panel9->Top(), book.main->Panel8->Top());
+        QCOMPARE(book.main->Panel9->Height(), book.main->Panel8->Height());
+        QCOMPARE(book.main->Image1->Left(), 332);
+        QCOMPARE(book.main->Image2->Left(), 468);
+        QCOMPARE(Stack(book.main), (std::vector<std::string>{"Panel1", "Panel9"}));
+        QCOMPARE(Stack(book.main->Panel1),
+                 (std::vector<std::string>{"BitBtn1", "BitBtn2", "Panel2", "Panel5", "Panel8",
+                                           "ListBox1"}));
+        QCOMPARE(Stack(book.main->Panel2), (std::vector<std::string>{"Panel3", "Panel4"}));
+        QCOMPARE(book.main->Panel8->Color(), clBlack);
+        QCOMPARE(book.main->PrintScale(), poProportional);
     }
 
     void theMenuHoldsEveryItem() {
@@ -76,62 +77,62 @@ class TestMainWindow : public QObject {
             int shortCut;
         };
         const Item items[] = {
-            {Form5->n6, "    &Q   차     례   ", 0},
-            {Form5->N11, " 1부  사랑의 기술", 16496},
-            {Form5->N21, " 2부  절망 학습", 16497},
-            {Form5->N31, " 3부  멸망을 향한", 16498},
-            {Form5->N41, " 4부  그리움을 넘으면..", 16499},
-            {Form5->n7, " 자             서", 16449},
-            {Form5->n8, " 낙             서", 16450},
-            {Form5->n9, " 편             지", 16451},
-            {Form5->n10, " 후             기", 16452},
-            {Form5->N14, " 덮    어       두   기", 16472},
-            {Form5->n2, "    &P  인     쇄    ", 0},
-            {Form5->n3, " 인쇄 설정", 16467},
-            {Form5->n4, " 인쇄 하기", 16464},
-            {Form5->n1, " 작게 인쇄 하기", 16474},
-            {Form5->n5, "    &M  연     주    ", 0},
-            {Form5->n15, " 타이틀 곡 다시 듣기", 121},
-            {Form5->n16, " 다른 곡 연주", 114},
-            {Form5->h2, "     &H  도     움     말          ", 0},
-            {Form5->n17, " 도움말 보기", 112},
-            {Form5->n18, " 이 시집은....", 113},
+            {book.main->n6, "    &Q   차     례   ", 0},
+            {book.main->N11, " 1부  사랑의 기술", 16496},
+            {book.main->N21, " 2부  절망 학습", 16497},
+            {book.main->N31, " 3부  멸망을 향한", 16498},
+            {book.main->N41, " 4부  그리움을 넘으면..", 16499},
+            {book.main->n7, " 자             서", 16449},
+            {book.main->n8, " 낙             서", 16450},
+            {book.main->n9, " 편             지", 16451},
+            {book.main->n10, " 후             기", 16452},
+            {book.main->N14, " 덮    어       두   기", 16472},
+            {book.main->n2, "    &P  인     쇄    ", 0},
+            {book.main->n3, " 인쇄 설정", 16467},
+            {book.main->n4, " 인쇄 하기", 16464},
+            {book.main->n1, " 작게 인쇄 하기", 16474},
+            {book.main->n5, "    &M  연     주    ", 0},
+            {book.main->n15, " 타이틀 곡 다시 듣기", 121},
+            {book.main->n16, " 다른 곡 연주", 114},
+            {book.main->h2, "     &H  도     움     말          ", 0},
+            {book.main->n17, " 도움말 보기", 112},
+            {book.main->n18, " 이 시집은....", 113},
         };
         for (const Item& i : items) {
             QCOMPARE(QString::fromStdString(i.item->Caption()), QString::fromUtf8(i.caption));
             QCOMPARE(i.item->ShortCut(), i.shortCut);
             QVERIFY(i.item->Enabled());
         }
-        QCOMPARE(Form5->MainMenu1->Items()->Items().size(), std::size_t(4));
-        QCOMPARE(Form5->n6->Items().size(), std::size_t(11));  // with two separators
+        QCOMPARE(book.main->MainMenu1->Items()->Items().size(), std::size_t(4));
+        QCOMPARE(book.main->n6->Items().size(), std::size_t(11));  // with two separators
         QCOMPARE(ShortCutToText(16496), String("Ctrl+F1"));
     }
 
     // The picture slides one pixel a tick and rests one pixel right of its
     // twin; at 96 dpi the curtains can drop at the first tick.
     void slidingPictureAndCurtains() {
-        Form5->Timer2Timer(nullptr);
-        QCOMPARE(Form5->Panel8->Color(), clTeal);
-        QCOMPARE(Stack(Form5->Panel1).front(), std::string("Panel5"));
-        QCOMPARE(Stack(Form5->Panel1)[1], std::string("Panel2"));
-        for (int i = 0; i < 300; ++i) Form5->Timer1->Tick();
-        QCOMPARE(Form5->Image1->Left(), Form5->Image2->Left() + 1);
+        book.main->Timer2Timer(nullptr);
+        QCOMPARE(book.main->Panel8->Color(), clTeal);
+        QCOMPARE(Stack(book.main->Panel1).front(), std::string("Panel5"));
+        QCOMPARE(Stack(book.main->Panel1)[1], std::string("Panel2"));
+        for (int i = 0; i < 300; ++i) book.main->Timer1->Tick();
+        QCOMPARE(book.main->Image1->Left(), book.main->Image2->Left() + 1);
     }
 
     // At the design size C first holds after the 28th step, at 437.
     void curtainsWaitForConditionAtDesignSize() {
-        Form5->Image1->SetLeft(409);
-        Form5->Image2->SetLeft(576);
+        book.main->Image1->SetLeft(409);
+        book.main->Image2->SetLeft(576);
         for (int step = 1; step <= 28; ++step) {
-            Form5->Timer1Timer(nullptr);
-            Form5->Timer2Timer(nullptr);
-            const bool teal = Form5->Panel8->Color() == clTeal;
+            book.main->Timer1Timer(nullptr);
+            book.main->Timer2Timer(nullptr);
+            const bool teal = book.main->Panel8->Color() == clTeal;
             QCOMPARE(teal, step == 28);
-            QCOMPARE(Form5->Image1->Left(), 409 + step);
+            QCOMPARE(book.main->Image1->Left(), 409 + step);
             if (!teal) {
                 // Only the order inside Panel2 changes.
-                QCOMPARE(Stack(Form5->Panel1)[2], std::string("Panel2"));
-                QCOMPARE(Stack(Form5->Panel2).back(), std::string("Panel3"));
+                QCOMPARE(Stack(book.main->Panel1)[2], std::string("Panel2"));
+                QCOMPARE(Stack(book.main->Panel2).back(), std::string("Panel3"));
             }
         }
     }
@@ -139,14 +140,14 @@ class TestMainWindow : public QObject {
     // The stripe's own face, right of Panel7, drops the curtains at once.
     void pointerOnTheTealStripeDropsTheCurtains() {
         Start();
-        MoveTo(Form5->Panel7, 0, 100);  // Panel7's face is not the stripe's
-        QCOMPARE(Stack(Form5->Panel1)[2], std::string("Panel2"));
-        MoveTo(Form5->Panel6, Form5->Panel6->Width() - 2, 100);
-        QCOMPARE(Stack(Form5->Panel1).front(), std::string("Panel5"));
-        QCOMPARE(Stack(Form5->Panel1)[1], std::string("Panel2"));
-        QCOMPARE(Form5->Panel8->Color(), clBlack);
-        Form5->Timer2Timer(nullptr);
-        QCOMPARE(Form5->Panel8->Color(), clTeal);
+        MoveTo(book.main->Panel7, 0, 100);  // Panel7's face is not the stripe's
+        QCOMPARE(Stack(book.main->Panel1)[2], std::string("Panel2"));
+        MoveTo(book.main->Panel6, book.main->Panel6->Width() - 2, 100);
+        QCOMPARE(Stack(book.main->Panel1).front(), std::string("Panel5"));
+        QCOMPARE(Stack(book.main->Panel1)[1], std::string("Panel2"));
+        QCOMPARE(book.main->Panel8->Color(), clBlack);
+        book.main->Timer2Timer(nullptr);
+        QCOMPARE(book.main->Panel8->Color(), clTeal);
     }
 
     // The song plays to its end before anything changes; then the book
@@ -154,77 +155,77 @@ class TestMainWindow : public QObject {
     void openBookPlaysTheSongThenOpensPart1() {
         Song(1.0);
         Start();
-        const TRect before = Form5->BoundsRect();
-        const double took = SecondsOf([] { Form5->BitBtn2->Click(); });
+        const TRect before = book.main->BoundsRect();
+        const double took = SecondsOf([] { book.main->BitBtn2->Click(); });
         QVERIFY2(took >= 0.9 && took < 3.0, qPrintable(QString::number(took)));
-        QVERIFY(before != Form5->BoundsRect());
+        QVERIFY(before != book.main->BoundsRect());
         QVERIFY(Covered());
-        QCOMPARE(Form5->Panel9->Color(), clGray);
+        QCOMPARE(book.main->Panel9->Color(), clGray);
         const QRect area = Screen->WorkAreaRect();
-        QCOMPARE(Form5->BoundsRect(),
+        QCOMPARE(book.main->BoundsRect(),
                  (TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}));
         const BookState b = CaptureBookState();
         QCOMPARE(b.Visible(),
                  (std::vector<std::string>{"FORM15", "Form1", "Form5", "Form7", "Form8"}));
         QCOMPARE(b.windows.at("Form1").visibleSlots, std::vector<int>{1});
         QCOMPARE(b.windows.at("Form1").panelColor, std::string("clSilver"));
-        QCOMPARE(Form1->Left(), (1024 - Form1->Width()) / 2);
-        QCOMPARE(Form8->Left(), Form5->Width() - (Form8->Width() + 5));
-        QCOMPARE(Form8->Top(), Form1->Top());
-        QCOMPARE(Form8->Height(), Form1->Height());
-        QCOMPARE(Form7->Left(), Form5->Left());
-        QCOMPARE(Form7->Top(), Form1->Top());
-        QCOMPARE(Form7->Height(), Form1->Height());
-        QCOMPARE(Form14->Panel1->Caption(), String(kFreeUse));
-        QVERIFY(!Form14->Visible());
-        QCOMPARE(QApplication::activeWindow(), FORM15->Window());
+        QCOMPARE(book.part1->Left(), (1024 - book.part1->Width()) / 2);
+        QCOMPARE(book.palette1->Left(), book.main->Width() - (book.palette1->Width() + 5));
+        QCOMPARE(book.palette1->Top(), book.part1->Top());
+        QCOMPARE(book.palette1->Height(), book.part1->Height());
+        QCOMPARE(book.contents->Left(), book.main->Left());
+        QCOMPARE(book.contents->Top(), book.part1->Top());
+        QCOMPARE(book.contents->Height(), book.part1->Height());
+        QCOMPARE(book.about->Panel1->Caption(), String(kFreeUse));
+        QVERIFY(!book.about->Visible());
+        QCOMPARE(QApplication::activeWindow(), book.dedication->Window());
 
         // Again, after the reader moved part 1: back at the centre.
-        Form1->SetLeft(3);
-        Form1->Image[1]->SetVisible(false);
-        Form1->Image[7]->SetVisible(true);
-        Form5->BitBtn2->Click();
-        QCOMPARE(Form1->Left(), (1024 - Form1->Width()) / 2);
+        book.part1->SetLeft(3);
+        book.part1->Image[1]->SetVisible(false);
+        book.part1->Image[7]->SetVisible(true);
+        book.main->BitBtn2->Click();
+        QCOMPARE(book.part1->Left(), (1024 - book.part1->Width()) / 2);
         QCOMPARE(CaptureBookState().windows.at("Form1").visibleSlots, std::vector<int>{1});
-        QVERIFY(FORM15->Visible());
+        QVERIFY(book.dedication->Visible());
     }
 
     void aMissingSongDoesNotStopTheCommand() {
         Start();
-        const double took = SecondsOf([] { Form5->BitBtn2->Click(); });
+        const double took = SecondsOf([] { book.main->BitBtn2->Click(); });
         QVERIFY(took < 0.5);
-        QVERIFY(Form1->Visible() && FORM15->Visible());
+        QVERIFY(book.part1->Visible() && book.dedication->Visible());
     }
 
     // Ctrl+X: the covering step, then the close-the-book command.
     void closeTheBook() {
         Start();
-        Form5->BitBtn2->Click();
-        QVERIFY(Activate(Form8));
-        QTest::keyClick(Form8->Window(), Qt::Key_X, Qt::ControlModifier);
+        book.main->BitBtn2->Click();
+        QVERIFY(Activate(book.palette1));
+        QTest::keyClick(book.palette1->Window(), Qt::Key_X, Qt::ControlModifier);
         const BookState b = CaptureBookState();
         QCOMPARE(b.Visible(), (std::vector<std::string>{"Form14", "Form5"}));
-        QCOMPARE(Form14->Panel1->Caption(), String(kGoodbye));
-        QCOMPARE(Form5->WindowState(), wsNormal);
-        QCOMPARE(Form5->Panel9->Color(), clNavy);
-        QCOMPARE(Form5->Panel9->Align(), alClient);
-        QCOMPARE(Stack(Form5).front(), std::string("Panel9"));
+        QCOMPARE(book.about->Panel1->Caption(), String(kGoodbye));
+        QCOMPARE(book.main->WindowState(), wsNormal);
+        QCOMPARE(book.main->Panel9->Color(), clNavy);
+        QCOMPARE(book.main->Panel9->Align(), alClient);
+        QCOMPARE(Stack(book.main).front(), std::string("Panel9"));
         // Covering again is navy now.
-        QVERIFY(Activate(Form5));
-        QTest::keyClick(Form5->Window(), Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(Activate(book.main));
+        QTest::keyClick(book.main->Window(), Qt::Key_B, Qt::ControlModifier);
         QVERIFY(Covered());
-        QCOMPARE(Form5->Panel9->Color(), clNavy);
-        QVERIFY(Form6->Visible());
+        QCOMPARE(book.main->Panel9->Color(), clNavy);
+        QVERIFY(book.letters->Visible());
     }
 
     // Opening the contents menu covers the window even if nothing is chosen.
     void openingTheContentsMenuCovers() {
         Start();
-        QTest::keyClick(Form5->Window(), Qt::Key_Q, Qt::AltModifier);
+        QTest::keyClick(book.main->Window(), Qt::Key_Q, Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QVERIFY(Covered());
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-        QTest::keyClick(Form5->Window(), Qt::Key_Escape);
+        QTest::keyClick(book.main->Window(), Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QVERIFY(Covered());
     }
@@ -232,9 +233,9 @@ class TestMainWindow : public QObject {
     // Alt with a letter in another window opens the main window's drop-down.
     void altLetterFromAnotherWindow() {
         Start();
-        Form2->Show();
-        QVERIFY(Activate(Form2));
-        QTest::keyClick(Form2->Window(), Qt::Key_Q, Qt::AltModifier);
+        book.part2->Show();
+        QVERIFY(Activate(book.part2));
+        QTest::keyClick(book.part2->Window(), Qt::Key_Q, Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QVERIFY(Covered());
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
@@ -267,24 +268,24 @@ class TestMainWindow : public QObject {
         QFETCH(QString, shows);
         QFETCH(bool, covers);
         Start();
-        for (TForm* from : {static_cast<TForm*>(Form2), static_cast<TForm*>(Form10)}) {
+        for (TForm* from : {static_cast<TForm*>(book.part2), static_cast<TForm*>(book.palette2)}) {
             from->Show();
             QVERIFY(Activate(from));
             QTest::keyClick(from->Window(), Qt::Key(key), Qt::KeyboardModifiers(mods));
             QVERIFY2(Application->FindForm(shows.toStdString())->Visible(), qPrintable(shows));
             QCOMPARE(Covered(), covers);
             // Back to the open cover for the next window.
-            Form5->N14Click(nullptr);
-            Form14->Close();
+            book.main->N14Click(nullptr);
+            book.about->Close();
         }
     }
 
     void f10PlaysTheTitleSong() {
         Song(1.0);
         Start();
-        Form3->Show();
-        QVERIFY(Activate(Form3));
-        const double took = SecondsOf([] { QTest::keyClick(Form3->Window(), Qt::Key_F10); });
+        book.part3->Show();
+        QVERIFY(Activate(book.part3));
+        const double took = SecondsOf([] { QTest::keyClick(book.part3->Window(), Qt::Key_F10); });
         QVERIFY2(took >= 0.9 && took < 3.0, qPrintable(QString::number(took)));
         QVERIFY(!Covered());
         QVERIFY(!QApplication::activePopupWidget());
@@ -298,13 +299,13 @@ class TestMainWindow : public QObject {
     void quitting() {
         QFETCH(int, how);
         Start();
-        Form2->Show();
+        book.part2->Show();
         if (how == 0)
-            Form5->BitBtn1->Click();
+            book.main->BitBtn1->Click();
         else
-            Form5->Window()->close();
+            book.main->Window()->close();
         QVERIFY(Application->Terminated());
-        QVERIFY(Form2->Visible());  // every other window as it was
+        QVERIFY(book.part2->Visible());  // every other window as it was
     }
 };
 

@@ -13,13 +13,13 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "app/registry.h"
 #include "music/player_dialog.h"
 #include "platform/buttons.h"
 #include "platform/dialogs.h"
 #include "platform/stdctrls.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/media_files.h"
 #include "support/test_main.h"
 #include "support/ui.h"
@@ -188,7 +188,7 @@ class TestMusicPlayer : public QObject {
     void cleanupTestCase() { Application->OnShowException = nullptr; }
     void init() {
         CreateBook();
-        dlg_ = BtnRightDlg;
+        dlg_ = book.player;
         player_ = dlg_->MediaPlayer1;
         errors_.clear();
         reports_.clear();
@@ -431,9 +431,9 @@ class TestMusicPlayer : public QObject {
     // 닫기 hides the window and the music goes on; F3 on the book shows it
     // again where it was, as it was.
     void hidingWhilePlayingAndShowingAgain() {
-        Form5->Show();
-        QVERIFY(Activate(Form5));
-        QTest::keyClick(Form5->Window(), Qt::Key_F3);
+        book.main->Show();
+        QVERIFY(Activate(book.main));
+        QTest::keyClick(book.main->Window(), Qt::Key_F3);
         QVERIFY(dlg_->Visible());
         QVERIFY(Activate(dlg_));
         OpenFile(File("long.wav"));
@@ -448,8 +448,8 @@ class TestMusicPlayer : public QObject {
         QVERIFY(PlayedPast(player_->Position() + 200));
         QCOMPARE(player_->Mode(), mpPlaying);
 
-        QVERIFY(Activate(Form5));
-        QTest::keyClick(Form5->Window(), Qt::Key_F3);
+        QVERIFY(Activate(book.main));
+        QTest::keyClick(book.main->Window(), Qt::Key_F3);
         QVERIFY(dlg_->Visible());
         QCOMPARE(dlg_->BoundsRect(), place);
         QCOMPARE(StatusLines(), lines);

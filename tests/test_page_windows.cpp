@@ -2,17 +2,21 @@
 #include <QTest>
 #include <numeric>
 
-#include "app/registry.h"
 #include "platform/application.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/test_main.h"
 
 namespace {
 
 TForm* Window(const catalogue::SectionInfo& s) {
-    return Application->FindForm(String(s.window));
+    return PageWindowOf(book, s.section);
+}
+
+std::string Entry(const catalogue::SectionInfo& s) {
+    return Window(s)->Name();
 }
 
 std::vector<int> Slots(const BookState& b, std::string_view window) {
@@ -45,8 +49,8 @@ class TestPageWindows : public QObject {
         QCOMPARE(Slots(b, "Form4"), form4);
         std::vector<int> form6(all16.begin() + 1, all16.end());  // the emblem is hidden
         QCOMPARE(Slots(b, "Form6"), form6);
-        QVERIFY(Form1->Image[16]->Visible());
-        QCOMPARE(Form1->Image[16]->Parent(), static_cast<TWinControl*>(Form1));
+        QVERIFY(book.part1->Image[16]->Visible());
+        QCOMPARE(book.part1->Image[16]->Parent(), static_cast<TWinControl*>(book.part1));
         QCOMPARE(b.windows.at("Form1").panelColor, std::string("clSilver"));
         QCOMPARE(b.windows.at("Form2").panelColor, std::string("clGray"));
         QCOMPARE(b.windows.at("Form3").panelColor, std::string("clSilver"));
@@ -76,16 +80,16 @@ class TestPageWindows : public QObject {
     }
 
     void panelCaptionsKeepTheirBlankRuns() {
-        QCOMPARE(Form1->Panel1->Caption(), String("제  1  부             사 랑 의  기 술"));
-        QCOMPARE(Form2->Panel1->Caption(), String("   제 2 부         절 망   학 습"));
-        QCOMPARE(Form3->Panel1->Caption(), String("   제 3 부           멸망을  향한"));
-        QCOMPARE(Form4->Panel1->Caption(),
+        QCOMPARE(book.part1->Panel1->Caption(), String("제  1  부             사 랑 의  기 술"));
+        QCOMPARE(book.part2->Panel1->Caption(), String("   제 2 부         절 망   학 습"));
+        QCOMPARE(book.part3->Panel1->Caption(), String("   제 3 부           멸망을  향한"));
+        QCOMPARE(book.part4->Panel1->Caption(),
                  String("     제 4 부              그리움을 넘으면..   "));
-        QCOMPARE(Form6->Panel1->Caption(),
+        QCOMPARE(book.letters->Panel1->Caption(),
                  String("       [꽂아두기]를 누르면 끝납니다               안 녕 히 가 십 시 "
                         "오 .......           "));
-        QCOMPARE(Form1->Panel1->Font().Name, String("바탕체"));
-        QCOMPARE(Form6->Panel1->Font().Name, String("바탕"));
+        QCOMPARE(book.part1->Panel1->Font().Name, String("바탕체"));
+        QCOMPARE(book.letters->Panel1->Font().Name, String("바탕"));
     }
 
     // Every page of the catalogue: exactly its slot on view afterwards.
@@ -94,7 +98,7 @@ class TestPageWindows : public QObject {
         QTest::addColumn<int>("slot");
         for (const auto& s : catalogue::kSections)
             for (const auto& p : s.pages)
-                QTest::addRow("%s page %d", std::string(s.window).c_str(), p.number)
+                QTest::addRow("%s page %d", std::string(s.pictureStem).c_str(), p.number)
                     << int(s.section) << p.slot;
     }
     void showPageLeavesExactlyThatSlot() {
@@ -106,16 +110,16 @@ class TestPageWindows : public QObject {
         if (s.coverSlots[0]) ShowCover(*w);
         ShowPage(*w, *PictureSlot(*w, slot));
         const BookState b = CaptureBookState();
-        QCOMPARE(Slots(b, s.window), std::vector<int>{slot});
-        QVERIFY(b.windows.at(std::string(s.window)).visible);
-        QVERIFY(Form1->Image[16]->Visible());
-        QCOMPARE(b.Visible(), std::vector<std::string>{std::string(s.window)});
+        QCOMPARE(Slots(b, Entry(s)), std::vector<int>{slot});
+        QVERIFY(b.windows.at(Entry(s)).visible);
+        QVERIFY(book.part1->Image[16]->Visible());
+        QCOMPARE(b.Visible(), std::vector<std::string>{Entry(s)});
         // Shown for the first time: centred.
         QCOMPARE(w->Left(), (1024 - w->Width()) / 2);
         QCOMPARE(w->Top(), (768 - w->Height()) / 2);
         // The same page again changes nothing but the order.
         ShowPage(*w, *PictureSlot(*w, slot));
-        QCOMPARE(Slots(CaptureBookState(), s.window), std::vector<int>{slot});
+        QCOMPARE(Slots(CaptureBookState(), Entry(s)), std::vector<int>{slot});
     }
 
     // Leafing through a whole part keeps a screen copy of the page on view
@@ -156,25 +160,25 @@ class TestPageWindows : public QObject {
         ShowPage(*w, *PictureSlot(*w, s.pages[5].slot));
         const TColor colour = dynamic_cast<TControl*>(w->FindComponent("Panel1"))->Color();
         ShowCover(*w);
-        QCOMPARE(Slots(CaptureBookState(), s.window), cover);
+        QCOMPARE(Slots(CaptureBookState(), Entry(s)), cover);
         QCOMPARE(dynamic_cast<TControl*>(w->FindComponent("Panel1"))->Color(), colour);
     }
 
     void showCoverDoesNotShowTheWindow() {
-        ShowCover(*Form2);
-        QVERIFY(!Form2->Visible());
-        QCOMPARE(Form2->Left(), 223);
+        ShowCover(*book.part2);
+        QVERIFY(!book.part2->Visible());
+        QCOMPARE(book.part2->Left(), 223);
     }
 
     // Part 4's cover: the emblem in the middle and in the top-left corner,
     // each on the panel's own white.
     void part4CoverShowsTwoEmblems() {
-        ShowCover(*Form4);
-        Form4->Show();
-        const QImage shot = Shot(Form4);
+        ShowCover(*book.part4);
+        book.part4->Show();
+        const QImage shot = Shot(book.part4);
         // Corner slot at the panel's (1, 2), picture at the slot's top left.
-        QCOMPARE(Form4->Image[2]->BoundsRect().Left, 1);
-        QCOMPARE(Form4->Image[2]->BoundsRect().Top, 2);
+        QCOMPARE(book.part4->Image[2]->BoundsRect().Left, 1);
+        QCOMPARE(book.part4->Image[2]->BoundsRect().Top, 2);
         auto hasRed = [&](int x0, int y0) {
             for (int y = y0; y < y0 + 31; ++y)
                 for (int x = x0; x < x0 + 32; ++x)
@@ -217,48 +221,48 @@ class TestPageWindows : public QObject {
 
     // A wider window shows the panel's colour beside the page.
     void aResizedWindowKeepsThePageCentred() {
-        ShowPage(*Form2, *Form2->Image[3]);
-        Form2->SetWidth(Form2->Width() + 100);
-        QCOMPARE(Form2->Image[3]->Width(), 516);
-        const QImage shot = Shot(Form2);
+        ShowPage(*book.part2, *book.part2->Image[3]);
+        book.part2->SetWidth(book.part2->Width() + 100);
+        QCOMPARE(book.part2->Image[3]->Width(), 516);
+        const QImage shot = Shot(book.part2);
         QCOMPARE(shot.pixel(10, 190), qRgb(128, 128, 128));
         QCOMPARE(shot.pixel(507, 190), qRgb(128, 128, 128));
-        QCOMPARE(Form2->Image[3]->PictureLeft(), (516 - 425) / 2);
+        QCOMPARE(book.part2->Image[3]->PictureLeft(), (516 - 425) / 2);
     }
 
     void aVisibleWindowIsNotMovedAndAHiddenOneReturnsWhereItWas() {
-        ShowPage(*Form3, *Form3->Image[2]);
-        Form3->SetLeft(5);
-        Form3->SetTop(6);
-        ShowPage(*Form3, *Form3->Image[9]);
-        QCOMPARE(Form3->Left(), 5);
-        QCOMPARE(Form3->Top(), 6);
-        Form3->Close();
-        ShowPage(*Form3, *Form3->Image[4]);
-        QCOMPARE(Form3->Left(), 5);
-        QCOMPARE(Form3->Top(), 6);
+        ShowPage(*book.part3, *book.part3->Image[2]);
+        book.part3->SetLeft(5);
+        book.part3->SetTop(6);
+        ShowPage(*book.part3, *book.part3->Image[9]);
+        QCOMPARE(book.part3->Left(), 5);
+        QCOMPARE(book.part3->Top(), 6);
+        book.part3->Close();
+        ShowPage(*book.part3, *book.part3->Image[4]);
+        QCOMPARE(book.part3->Left(), 5);
+        QCOMPARE(book.part3->Top(), 6);
         QCOMPARE(Slots(CaptureBookState(), "Form3"), std::vector<int>{4});
         // Re-armed: centred at the next showing.
-        Form3->Close();
-        Form3->SetPosition(poScreenCenter);
-        ShowPage(*Form3, *Form3->Image[4]);
-        QCOMPARE(Form3->Left(), (1024 - Form3->Width()) / 2);
+        book.part3->Close();
+        book.part3->SetPosition(poScreenCenter);
+        ShowPage(*book.part3, *book.part3->Image[4]);
+        QCOMPARE(book.part3->Left(), (1024 - book.part3->Width()) / 2);
     }
 
     void lettersEmblemIsNeverShown() {
         for (const auto& p : catalogue::kLetters) {
-            ShowPage(*Form6, *Form6->Image[p.slot]);
-            QVERIFY(!Form6->Image[1]->Visible());
+            ShowPage(*book.letters, *book.letters->Image[p.slot]);
+            QVERIFY(!book.letters->Image[1]->Visible());
         }
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, ShowCover(*Form6));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, ShowCover(*book.letters));
     }
 
     void part1TimerTickChangesNothing() {
-        QCOMPARE(Form1->Timer1->Interval(), 1000);
-        QVERIFY(Form1->Timer1->Enabled());
-        Form1->Timer1->Tick();
-        QCOMPARE(Form1->Panel1->Color(), clSilver);
-        QCOMPARE(Form4->Timer1->Interval(), 500);
+        QCOMPARE(book.part1->Timer1->Interval(), 1000);
+        QVERIFY(book.part1->Timer1->Enabled());
+        book.part1->Timer1->Tick();
+        QCOMPARE(book.part1->Panel1->Color(), clSilver);
+        QCOMPARE(book.part4->Timer1->Interval(), 500);
     }
 };
 

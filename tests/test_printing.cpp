@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/registry.h"
 #include "platform/buttons.h"
 #include "platform/layout.h"
 #include "platform/printer.h"
@@ -23,6 +22,7 @@
 #include "reading/palettes.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/print_service.h"
 #include "support/test_main.h"
 #include "support/ui.h"
@@ -223,11 +223,11 @@ TForm* FormNamed(const QString& name) {
 }
 
 std::array<TForm*, 5> Palettes() {
-    return {Form8, Form10, Form11, Form12, Form13};
+    return {book.palette1, book.palette2, book.palette3, book.palette4, book.lettersPalette};
 }
 
 std::array<TForm*, 5> PageWindows() {
-    return {Form1, Form2, Form3, Form4, Form6};
+    return {book.part1, book.part2, book.part3, book.part4, book.letters};
 }
 
 // Checks entry n of a palette as the reader would; the entry is made when
@@ -373,10 +373,10 @@ class TestPrinting : public QObject {
         QFETCH(QString, window);
         CreateBook();
         for (const QPoint& c : checked) CheckEntry(Palettes()[c.x()], c.y());
-        QCOMPARE(WindowToPrint(), FormNamed(window));
+        QCOMPARE(WindowToPrint(book), FormNamed(window));
         // Showing or hiding windows plays no part.
         for (TForm* p : PageWindows()) p->Show();
-        QCOMPARE(WindowToPrint(), FormNamed(window));
+        QCOMPARE(WindowToPrint(book), FormNamed(window));
     }
 
     // The commands on the book's own windows: the scales they leave, the
@@ -409,7 +409,7 @@ class TestPrinting : public QObject {
         QFETCH(bool, landscape);
         QFETCH(QString, printed);
         CreateBook();
-        Form5->Show();
+        book.main->Show();
         FormNamed(shown)->Show();
         for (const QPoint& c : checked) CheckEntry(Palettes()[c.x()], c.y());
         // A checked entry shows its page window, as a click does: only the
@@ -424,11 +424,11 @@ class TestPrinting : public QObject {
         QVERIFY(!visible || !screen.isNull());
         const int jobs = JobCount();
 
-        QCOMPARE(Command(toFit ? PrintToFit : PrintSmall), String());
+        QCOMPARE(Command([toFit] { toFit ? PrintToFit(book) : PrintSmall(book); }), String());
 
         for (TForm* p : PageWindows())
             QCOMPARE(p->PrintScale(), toFit ? poPrintToFit : poProportional);
-        QCOMPARE(static_cast<TForm*>(Form5)->PrintScale(), poProportional);
+        QCOMPARE(static_cast<TForm*>(book.main)->PrintScale(), poProportional);
         QVERIFY(WaitForIdleServer());
         QCOMPARE(JobCount(), jobs + 1);
         QCOMPARE(LastJob().queue, QString("BookPDF"));
@@ -460,9 +460,9 @@ class TestPrinting : public QObject {
         QFETCH(int, server);
         QFETCH(bool, withQueue);
         CreateBook();
-        Form5->Show();
-        CheckEntry(Form11, 2);
-        auto* setup = new TPrinterSetupDialog(Form5);
+        book.main->Show();
+        CheckEntry(book.palette3, 2);
+        auto* setup = new TPrinterSetupDialog(book.main);
         bool dialogShown = false;
         TPrinterSetupDialog::NextAnswer = [&](QDialog&) { return dialogShown = true; };
         {
@@ -475,8 +475,8 @@ class TestPrinting : public QObject {
                     other.Admin({"-p", "Other", "-E", "-v", "file://" + out.filePath("o.pdf"), "-P",
                                  "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"}));
 
-            QCOMPARE(Command(PrintToFit), kNoDefault);
-            QCOMPARE(Command(PrintSmall), kNoDefault);
+            QCOMPARE(Command([] { PrintToFit(book); }), kNoDefault);
+            QCOMPARE(Command([] { PrintSmall(book); }), kNoDefault);
             QCOMPARE(Command([&] { PrinterSetup(*setup); }), kNoDefault);
             QVERIFY(!dialogShown);
             // The scales the last command set stay set.
@@ -485,10 +485,10 @@ class TestPrinting : public QObject {
             QVERIFY(!QFile::exists(out.filePath("o.pdf")));
         }
         // The book goes on, and finds a printer installed since.
-        QVERIFY(Form5->Visible() && Form3 && WindowToPrint() == Form3);
+        QVERIFY(book.main->Visible() && book.part3 && WindowToPrint(book) == book.part3);
         if (!haveServer_) return;
-        Form3->Show();
-        QCOMPARE(Command(PrintToFit), String());
+        book.part3->Show();
+        QCOMPARE(Command([] { PrintToFit(book); }), String());
         QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
         QVERIFY(!PrintedSheet(DefaultQueueOutput()).isNull());
     }
@@ -500,10 +500,10 @@ class TestPrinting : public QObject {
         d.setOutputFormat(QPrinter::PdfFormat);
         d.setOutputFileName("/nonexistent-folder/page.pdf");
         const int jobs = JobCount();
-        QCOMPARE(Command(PrintToFit), String("Printer selected is not valid"));
+        QCOMPARE(Command([] { PrintToFit(book); }), String("Printer selected is not valid"));
         QVERIFY(!Printer()->Printing());
         QCOMPARE(JobCount(), jobs);
-        QCOMPARE(Form1->PrintScale(), poPrintToFit);
+        QCOMPARE(book.part1->PrintScale(), poPrintToFit);
     }
 
     // The dialog as the reader sees it: a modal setup dialog on the current
@@ -512,9 +512,9 @@ class TestPrinting : public QObject {
     void setupDialogShowsCurrentPrinter() {
         if (!NeedServer()) QSKIP("no print server of this test run");
         CreateBook();
-        Form5->Show();
+        book.main->Show();
         Printer()->SetOrientation(poLandscape);
-        auto* setup = new TPrinterSetupDialog(Form5);
+        auto* setup = new TPrinterSetupDialog(book.main);
         QString chosen, title, paper;
         QStringList buttons, visibleEditors, orientations;
         bool landscapeChecked = false;
@@ -571,8 +571,8 @@ class TestPrinting : public QObject {
         if (!NeedServer()) QSKIP("no print server of this test run");
         QFETCH(bool, throughTheDialog);
         CreateBook();
-        Form5->Show();
-        auto* setup = new TPrinterSetupDialog(Form5);
+        book.main->Show();
+        auto* setup = new TPrinterSetupDialog(book.main);
         QPrinter& before = Printer()->Device();
         before.setCopyCount(3);
         before.setCollateCopies(true);
@@ -583,7 +583,7 @@ class TestPrinting : public QObject {
             QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
         }
         const int jobs = JobCount();
-        QCOMPARE(Command(PrintToFit), String());
+        QCOMPARE(Command([] { PrintToFit(book); }), String());
         QVERIFY(WaitForIdleServer());
         QCOMPARE(JobCount(), jobs + 1);
         QCOMPARE(PdfPageCount(DefaultQueueOutput()), 1);
@@ -597,23 +597,23 @@ class TestPrinting : public QObject {
     void printedPixelsAreTheScreens() {
         if (!NeedServer()) QSKIP("no print server of this test run");
         CreateBook();
-        Form5->Show();
-        Form3->Show();
-        Form11->Show();
+        book.main->Show();
+        book.part3->Show();
+        book.palette3->Show();
         // A poem page: a picture with text and fine ornaments.
-        ClickOn(PaletteEntry(*Form11, 4), 10, 10);
-        QVERIFY(PaletteEntry(*Form11, 4)->Checked());
-        QVERIFY(QTest::qWaitForWindowExposed(Form3->Handle()));
+        ClickOn(PaletteEntry(*book.palette3, 4), 10, 10);
+        QVERIFY(PaletteEntry(*book.palette3, 4)->Checked());
+        QVERIFY(QTest::qWaitForWindowExposed(book.part3->Handle()));
         QCoreApplication::processEvents();
-        QWidget* window = Form3->Handle();
-        const QImage screen =
-            window->screen()
-                ->grabWindow(window->winId(), 0, 0, Form3->ClientWidth(), Form3->ClientHeight())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(screen.size(), QSize(Form3->ClientWidth(), Form3->ClientHeight()));
+        QWidget* window = book.part3->Handle();
+        const QImage screen = window->screen()
+                                  ->grabWindow(window->winId(), 0, 0, book.part3->ClientWidth(),
+                                               book.part3->ClientHeight())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen.size(), QSize(book.part3->ClientWidth(), book.part3->ClientHeight()));
 
-        QCOMPARE(Command(PrintSmall), String());
+        QCOMPARE(Command([] { PrintSmall(book); }), String());
 
         QVERIFY(WaitForIdleServer());
         QCOMPARE(PdfPageCount(DefaultQueueOutput()), 1);
@@ -686,8 +686,8 @@ class TestPrinting : public QObject {
         QTemporaryDir dir;
         const QString file = dir.filePath("chosen.pdf");
         CreateBook();
-        Form5->Show();
-        auto* setup = new TPrinterSetupDialog(Form5);
+        book.main->Show();
+        auto* setup = new TPrinterSetupDialog(book.main);
         Printer()->SetOrientation(poLandscape);
         TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
             auto* printers = d.findChild<QComboBox*>("printers");
@@ -713,7 +713,7 @@ class TestPrinting : public QObject {
             QCOMPARE(Printer()->PrinterName(), String("BookPDF2"));
         }
         const int jobs = JobCount();
-        QCOMPARE(Command(PrintSmall), String());
+        QCOMPARE(Command([] { PrintSmall(book); }), String());
         QVERIFY(WaitForIdleServer());
         QCOMPARE(JobCount(), jobs + (ok && toFile ? 0 : 1));
         if (!toFile || !ok) QCOMPARE(LastJob().queue, QString(ok ? "BookPDF2" : "BookPDF"));
@@ -730,10 +730,10 @@ class TestPrinting : public QObject {
     void printingInProgress() {
         if (!NeedServer()) QSKIP("no print server of this test run");
         CreateBook();
-        Form5->Show();
-        Form3->Show();
-        CheckEntry(Form11, 5);
-        auto* setup = new TPrinterSetupDialog(Form5);
+        book.main->Show();
+        book.part3->Show();
+        CheckEntry(book.palette3, 5);
+        auto* setup = new TPrinterSetupDialog(book.main);
         QStringList refused;
         bool servedDuringJob = false;
         QTimer poll;
@@ -741,20 +741,20 @@ class TestPrinting : public QObject {
             if (!Printer()->Printing()) return;
             poll.stop();
             servedDuringJob = true;
-            refused << QString::fromStdString(Command(PrintSmall))
-                    << QString::fromStdString(Command([&] { PrinterSetup(*setup); }));
+            refused << QString::fromStdString(Command([] { PrintSmall(book); }))
+                    << QString::fromStdString(Command([&] { PrinterSetup(*setup); })));
         });
         poll.start(0);
         const int jobs = JobCount();
-        const QImage screen = ScreenImage(*Form3);
-        QCOMPARE(screen.size(), QSize(Form3->ClientWidth(), Form3->ClientHeight()));
+        const QImage screen = ScreenImage(*book.part3);
+        QCOMPARE(screen.size(), QSize(book.part3->ClientWidth(), book.part3->ClientHeight()));
 
-        QCOMPARE(Command(PrintToFit), String());
+        QCOMPARE(Command([] { PrintToFit(book); }), String());
 
         QVERIFY(servedDuringJob);
         QCOMPARE(refused, QStringList({"Printing in progress", "Printing in progress"}));
         // The refused command had already set its scale.
-        QCOMPARE(Form1->PrintScale(), poProportional);
+        QCOMPARE(book.part1->PrintScale(), poProportional);
         QVERIFY(WaitForIdleServer());
         QCOMPARE(JobCount(), jobs + 1);
         const int W = screen.width(), H = screen.height();

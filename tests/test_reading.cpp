@@ -1,16 +1,16 @@
 // Reading the book: palettes, the contents window with its hidden letter,
 // and the fifteen opening commands.
-#include "app/registry.h"
+#include "reading/about_window.h"
 #include "reading/contents_window.h"
 #include "reading/opening.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
 #include "reading/palettes.h"
-#include "shell/about_window.h"
 #include "shell/dedication_window.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/test_main.h"
 #include "support/ui.h"
 
@@ -71,8 +71,8 @@ class TestReading : public QObject {
     Q_OBJECT
 
     void OpenBook() {
-        Form5->Show();
-        Form5->BitBtn2->Click();  // no title song here: returns at once
+        book.main->Show();
+        book.main->BitBtn2->Click();  // no title song here: returns at once
     }
 
   private slots:
@@ -80,19 +80,20 @@ class TestReading : public QObject {
     void cleanup() { DestroyBook(); }
 
     void paletteEntries() {
-        QCOMPARE(PaletteEntry(*Form8, 14)->Caption(), String("서          시"));
-        QCOMPARE(PaletteEntry(*Form8, 14)->Top(), 15);
-        QCOMPARE(PaletteEntry(*Form8, 7)->Top(), 184);  // part 1's lower rows sit a pixel lower
-        QCOMPARE(PaletteEntry(*Form10, 7)->Top(), 159);
-        QCOMPARE(PaletteEntry(*Form13, 11)->Caption(), String("낙     서 7"));
-        QCOMPARE(PaletteEntry(*Form13, 11)->Top(), 231);
-        QCOMPARE(PaletteEntry(*Form13, 10)->Top(), 255);
-        QCOMPARE(PaletteEntry(*Form12, 2)->Color(), clWhite);
-        QCOMPARE(PaletteEntry(*Form10, 5)->Font().Height, -11);  // the window's font
-        QCOMPARE(PaletteEntry(*Form10, 6)->Font().Color, clNavy);
+        QCOMPARE(PaletteEntry(*book.palette1, 14)->Caption(), String("서          시"));
+        QCOMPARE(PaletteEntry(*book.palette1, 14)->Top(), 15);
+        QCOMPARE(PaletteEntry(*book.palette1, 7)->Top(),
+                 184);  // part 1's lower rows sit a pixel lower
+        QCOMPARE(PaletteEntry(*book.palette2, 7)->Top(), 159);
+        QCOMPARE(PaletteEntry(*book.lettersPalette, 11)->Caption(), String("낙     서 7"));
+        QCOMPARE(PaletteEntry(*book.lettersPalette, 11)->Top(), 231);
+        QCOMPARE(PaletteEntry(*book.lettersPalette, 10)->Top(), 255);
+        QCOMPARE(PaletteEntry(*book.palette4, 2)->Color(), clWhite);
+        QCOMPARE(PaletteEntry(*book.palette2, 5)->Font().Height, -11);  // the window's font
+        QCOMPARE(PaletteEntry(*book.palette2, 6)->Font().Color, clNavy);
         for (int s = 0; s < 5; ++s)
             for (int n = 1; n <= 14; ++n) QVERIFY(!PaletteEntry(*Palette(s), n)->Checked());
-        QVERIFY(!dynamic_cast<TControl*>(Form8->FindComponent("Panel3"))->Enabled());
+        QVERIFY(!dynamic_cast<TControl*>(book.palette1->FindComponent("Panel3"))->Enabled());
     }
 
     // Every row of every palette, clicked where it lies: its page alone, the
@@ -124,72 +125,72 @@ class TestReading : public QObject {
         QVERIFY(e->Checked());
         QCOMPARE(Slots(window.toStdString()), std::vector<int>{slot});
         QVERIFY(Application->FindForm(window.toStdString())->Visible());
-        QVERIFY(Form7->Visible());
-        QCOMPARE(QApplication::activeWindow(), Form7->Window());
+        QVERIFY(book.contents->Visible());
+        QCOMPARE(QApplication::activeWindow(), book.contents->Window());
         // The palette stays; nothing else opens.
         QCOMPARE(CaptureBookState().Visible().size(), std::size_t(3));
     }
 
     // Reopening a section keeps the check; clicking it again shows nothing new.
     void theCheckedEntryIsInert() {
-        Form10->Show();
-        ClickOn(PaletteEntry(*Form10, 5), 10, 10);
+        book.palette2->Show();
+        ClickOn(PaletteEntry(*book.palette2, 5), 10, 10);
         QCOMPARE(Slots("Form2"), std::vector<int>{6});
-        Form7->Button3->Click();  // part 2 from the contents window: its cover
+        book.contents->Button3->Click();  // part 2 from the contents window: its cover
         QCOMPARE(Slots("Form2"), std::vector<int>{1});
-        QCOMPARE(Checked(Form10), 5);
-        ClickOn(PaletteEntry(*Form10, 5), 10, 10);
+        QCOMPARE(Checked(book.palette2), 5);
+        ClickOn(PaletteEntry(*book.palette2, 5), 10, 10);
         QCOMPARE(Slots("Form2"), std::vector<int>{1});
-        ClickOn(PaletteEntry(*Form10, 6), 10, 10);
+        ClickOn(PaletteEntry(*book.palette2, 6), 10, 10);
         QCOMPARE(Slots("Form2"), std::vector<int>{7});
     }
 
     void palettesAreIndependentAndKeepTheirChecks() {
-        Form8->Show();
-        Form11->Show();
-        ClickOn(PaletteEntry(*Form8, 3), 10, 10);
-        ClickOn(PaletteEntry(*Form11, 9), 10, 10);
-        QCOMPARE(Checked(Form8), 3);
-        QCOMPARE(Checked(Form11), 9);
-        Form8->Close();
-        Form8->Show();
-        QCOMPARE(Checked(Form8), 3);
+        book.palette1->Show();
+        book.palette3->Show();
+        ClickOn(PaletteEntry(*book.palette1, 3), 10, 10);
+        ClickOn(PaletteEntry(*book.palette3, 9), 10, 10);
+        QCOMPARE(Checked(book.palette1), 3);
+        QCOMPARE(Checked(book.palette3), 9);
+        book.palette1->Close();
+        book.palette1->Show();
+        QCOMPARE(Checked(book.palette1), 3);
     }
 
     // The arrow keys move the check down the column and turn the page.
     void arrowKeysTurnPages() {
-        Form12->Show();
-        ClickOn(PaletteEntry(*Form12, 4), 10, 10);
-        QVERIFY(Activate(Form12));
-        QTRY_VERIFY(PaletteEntry(*Form12, 4)->Handle()->hasFocus());
+        book.palette4->Show();
+        ClickOn(PaletteEntry(*book.palette4, 4), 10, 10);
+        QVERIFY(Activate(book.palette4));
+        QTRY_VERIFY(PaletteEntry(*book.palette4, 4)->Handle()->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(Checked(Form12), 5);
+        QCOMPARE(Checked(book.palette4), 5);
         QCOMPARE(Slots("Form4"), std::vector<int>{7});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QCOMPARE(Checked(Form12), 3);
+        QCOMPARE(Checked(book.palette4), 3);
         QCOMPARE(Slots("Form4"), std::vector<int>{5});
     }
 
     void aClosedPageWindowComesBackWhereItWas() {
-        Form11->Show();
-        ClickOn(PaletteEntry(*Form11, 2), 10, 10);
-        Form3->SetLeft(11);
-        Form3->Close();
-        Form7->Close();
-        ClickOn(PaletteEntry(*Form11, 3), 10, 10);
-        QVERIFY(Form3->Visible() && Form7->Visible());
-        QCOMPARE(Form3->Left(), 11);
+        book.palette3->Show();
+        ClickOn(PaletteEntry(*book.palette3, 2), 10, 10);
+        book.part3->SetLeft(11);
+        book.part3->Close();
+        book.contents->Close();
+        ClickOn(PaletteEntry(*book.palette3, 3), 10, 10);
+        QVERIFY(book.part3->Visible() && book.contents->Visible());
+        QCOMPARE(book.part3->Left(), 11);
         // Never docked: the contents window at its stored place.
-        QCOMPARE(Form7->Left(), 244);
+        QCOMPARE(book.contents->Left(), 244);
     }
 
     void contentsWindowLayoutAndTabCycle() {
-        QCOMPARE(Stack(Form7), (std::vector<std::string>{"Button1", "Panel1", "Button2"}));
-        QVERIFY(!Form7->Button1->Enabled());
-        Form7->Show();
-        QVERIFY(Activate(Form7));
-        Form7->Button2->Handle()->setFocus();
+        QCOMPARE(Stack(book.contents), (std::vector<std::string>{"Button1", "Panel1", "Button2"}));
+        QVERIFY(!book.contents->Button1->Enabled());
+        book.contents->Show();
+        QVERIFY(Activate(book.contents));
+        book.contents->Button2->Handle()->setFocus();
         std::vector<std::string> cycle;
         for (int i = 0; i < 7; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -198,14 +199,14 @@ class TestReading : public QObject {
         QCOMPARE(cycle, (std::vector<std::string>{"Button3", "Button4", "Button5", "Button6",
                                                   "Button7", "Button8", "Button2"}));
         // Panel3 and the bevel do nothing; Panel2 unlocks the letter.
-        ClickOn(Form7->Panel3, 10, 3);
-        ClickOn(Form7->Bevel1, 5, 100);
-        QVERIFY(!Form7->Button1->Enabled());
-        ClickOn(Form7->Panel2, 50, 3);
-        QVERIFY(Form7->Button1->Enabled());
-        QCOMPARE(Stack(Form7).front(), std::string("Button1"));  // still under the panel
+        ClickOn(book.contents->Panel3, 10, 3);
+        ClickOn(book.contents->Bevel1, 5, 100);
+        QVERIFY(!book.contents->Button1->Enabled());
+        ClickOn(book.contents->Panel2, 50, 3);
+        QVERIFY(book.contents->Button1->Enabled());
+        QCOMPARE(Stack(book.contents).front(), std::string("Button1"));  // still under the panel
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form7->Button1->Handle());
+        QCOMPARE(QApplication::focusWidget(), book.contents->Button1->Handle());
     }
 
     void theHiddenLetter_data() {
@@ -215,20 +216,20 @@ class TestReading : public QObject {
     }
     void theHiddenLetter() {
         QFETCH(int, key);
-        Form7->Show();
-        QVERIFY(Activate(Form7));
-        Form7->Panel2Click(nullptr);
-        Form7->Button1->Handle()->setFocus();
-        QTest::keyClick(Form7->Button1->Handle(), Qt::Key(key));
-        QTRY_VERIFY(Form14->Visible());
-        QCOMPARE(Form14->Panel2->Align(), alClient);
-        QCOMPARE(Stack(Form14->Panel1).back(), std::string("Panel2"));
-        QCOMPARE(Form14->Panel2->BoundsRect(),
-                 (TRect{1, 1, Form14->Panel1->Width() - 1, Form14->Panel1->Height() - 1}));
+        book.contents->Show();
+        QVERIFY(Activate(book.contents));
+        book.contents->Panel2Click(nullptr);
+        book.contents->Button1->Handle()->setFocus();
+        QTest::keyClick(book.contents->Button1->Handle(), Qt::Key(key));
+        QTRY_VERIFY(book.about->Visible());
+        QCOMPARE(book.about->Panel2->Align(), alClient);
+        QCOMPARE(Stack(book.about->Panel1).back(), std::string("Panel2"));
+        QCOMPARE(book.about->Panel2->BoundsRect(),
+                 (TRect{1, 1, book.about->Panel1->Width() - 1, book.about->Panel1->Height() - 1}));
         // It stays: the goodbye shows the dashes too.
-        Form5->N14Click(nullptr);
-        QVERIFY(Form14->Visible());
-        QCOMPARE(Stack(Form14->Panel1).back(), std::string("Panel2"));
+        book.main->N14Click(nullptr);
+        QVERIFY(book.about->Visible());
+        QCOMPARE(Stack(book.about->Panel1).back(), std::string("Panel2"));
     }
 
     // Each opening command, from a book opened at part 1 with a page chosen
@@ -278,16 +279,16 @@ class TestReading : public QObject {
         QFETCH(int, slot);
         QFETCH(bool, centred);
         OpenBook();
-        Form11->Show();
-        ClickOn(PaletteEntry(*Form11, 4), 10, 10);
-        form16->Show();
+        book.palette3->Show();
+        ClickOn(PaletteEntry(*book.palette3, 4), 10, 10);
+        book.help->Show();
         auto run = [&] {
             const std::string c = command.toStdString();
             if (c.starts_with("Button")) {
-                dynamic_cast<TButton*>(Form7->FindComponent(c))->Click();
+                dynamic_cast<TButton*>(book.contents->FindComponent(c))->Click();
             } else {
                 // Menu commands come after the covering step.
-                auto* item = dynamic_cast<TMenuItem*>(Form5->FindComponent(c));
+                auto* item = dynamic_cast<TMenuItem*>(book.main->FindComponent(c));
                 item->ClickPath();
             }
         };
@@ -304,8 +305,8 @@ class TestReading : public QObject {
             QCOMPARE(w->Left(), (1024 - w->Width()) / 2);
             QCOMPARE(w->Top(), (768 - w->Height()) / 2);
         }
-        QCOMPARE(Checked(Form11), 4);  // checks untouched
-        QCOMPARE(Form1->Panel1->Color(), window == "Form1" ? clBlack : clSilver);
+        QCOMPARE(Checked(book.palette3), 4);  // checks untouched
+        QCOMPARE(book.part1->Panel1->Color(), window == "Form1" ? clBlack : clSilver);
         // Twice is once (part 1 from the menu aside, which docks before centring).
         run();
         const BookState again = CaptureBookState();
@@ -314,51 +315,51 @@ class TestReading : public QObject {
 
     void menuPartCommandsDockBothWindows() {
         OpenBook();
-        Form5->N31->ClickPath();
-        QCOMPARE(Form7->Left(), Form5->Left());
-        QCOMPARE(Form7->Top(), Form3->Top());
-        QCOMPARE(Form7->Height(), Form3->Height());
-        QCOMPARE(Form11->Left(), Form5->Width() - Form11->Width() - 5);
-        QCOMPARE(Form11->Top(), Form3->Top());
-        QCOMPARE(Form11->Height(), Form3->Height());
+        book.main->N31->ClickPath();
+        QCOMPARE(book.contents->Left(), book.main->Left());
+        QCOMPARE(book.contents->Top(), book.part3->Top());
+        QCOMPARE(book.contents->Height(), book.part3->Height());
+        QCOMPARE(book.palette3->Left(), book.main->Width() - book.palette3->Width() - 5);
+        QCOMPARE(book.palette3->Top(), book.part3->Top());
+        QCOMPARE(book.palette3->Height(), book.part3->Height());
     }
 
     // Part 1 from the menu docks the contents window before the page
     // window is centred: never shown, that is part 1's stored top.
     void part1FromTheMenuDocksBeforeCentring() {
-        Form5->Show();
-        Form5->N11->ClickPath();
-        QCOMPARE(Form7->Top(), 186);
-        QCOMPARE(Form1->Top(), (768 - Form1->Height()) / 2);
-        QCOMPARE(Form8->Top(), Form1->Top());
+        book.main->Show();
+        book.main->N11->ClickPath();
+        QCOMPARE(book.contents->Top(), 186);
+        QCOMPARE(book.part1->Top(), (768 - book.part1->Height()) / 2);
+        QCOMPARE(book.palette1->Top(), book.part1->Top());
     }
 
     void lettersCommandsDockByTheirReference() {
-        Form5->Show();
-        Form7->SetTop(50);
-        Form7->SetHeight(300);
-        Form7->Close();
-        Form5->n8->ClickPath();  // by the hidden contents window's last place
-        QCOMPARE(Form13->Top(), 50);
-        QCOMPARE(Form13->Height(), 300);
-        QVERIFY(!Form7->Visible());
-        Form1->SetTop(77);
-        Form5->n10->ClickPath();  // by part 1's last place, hidden as it is
-        QCOMPARE(Form13->Top(), 77);
-        QCOMPARE(Form7->Top(), 77);
-        QCOMPARE(Form7->Left(), Form5->Left() + 1);
-        QVERIFY(Form7->Visible());
+        book.main->Show();
+        book.contents->SetTop(50);
+        book.contents->SetHeight(300);
+        book.contents->Close();
+        book.main->n8->ClickPath();  // by the hidden contents window's last place
+        QCOMPARE(book.lettersPalette->Top(), 50);
+        QCOMPARE(book.lettersPalette->Height(), 300);
+        QVERIFY(!book.contents->Visible());
+        book.part1->SetTop(77);
+        book.main->n10->ClickPath();  // by part 1's last place, hidden as it is
+        QCOMPARE(book.lettersPalette->Top(), 77);
+        QCOMPARE(book.contents->Top(), 77);
+        QCOMPARE(book.contents->Left(), book.main->Left() + 1);
+        QVERIFY(book.contents->Visible());
     }
 
     void prefaceCommandsLeaveTheLettersPaletteAlone() {
-        Form5->Show();
-        Form5->n7->ClickPath();
-        QVERIFY(!Form13->Visible());
-        Form13->Show();
-        Form7->Button6->Click();
-        QVERIFY(Form13->Visible());
-        Form7->Button8->Click();
-        QVERIFY(Form13->Visible());
+        book.main->Show();
+        book.main->n7->ClickPath();
+        QVERIFY(!book.lettersPalette->Visible());
+        book.lettersPalette->Show();
+        book.contents->Button6->Click();
+        QVERIFY(book.lettersPalette->Visible());
+        book.contents->Button8->Click();
+        QVERIFY(book.lettersPalette->Visible());
     }
 };
 

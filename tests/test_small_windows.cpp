@@ -1,11 +1,14 @@
 // The about, help and dedication windows: what closes them and what not.
-#include "app/registry.h"
+#include <set>
+#include <sstream>
+
+#include "reading/about_window.h"
 #include "reading/page_windows.h"
-#include "shell/about_window.h"
 #include "shell/dedication_window.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/test_main.h"
 #include "support/ui.h"
 
@@ -13,56 +16,107 @@ class TestSmallWindows : public QObject {
     Q_OBJECT
 
     void ShowDedication() {
-        Form5->Show();
-        Form1->Show();
-        FORM15->Show();
-        QVERIFY(Activate(FORM15));
+        book.main->Show();
+        book.part1->Show();
+        book.dedication->Show();
+        QVERIFY(Activate(book.dedication));
         // Away from every strip, over the picture.
-        MoveTo(FORM15->Image1, FORM15->Image1->Width() / 2, FORM15->Image1->Height() / 2);
-        QVERIFY(FORM15->Visible());
+        MoveTo(book.dedication->Image1, book.dedication->Image1->Width() / 2,
+               book.dedication->Image1->Height() / 2);
+        QVERIFY(book.dedication->Visible());
     }
 
   private slots:
     void init() { CreateBook(); }
     void cleanup() { DestroyBook(); }
 
+    // The help page lists every menu with its Alt key and every command
+    // with its shortcut, as the menu has them, and nothing the menu lacks.
+    void helpPageListsTheMenusShortcuts() {
+        const String help = book.help->Image1->Picture().Text();
+        QVERIFY(!help.empty());
+        const auto squeezed = [](String s) {
+            std::erase(s, ' ');
+            return s;
+        };
+        // Written out here rather than taken from the platform's own
+        // formatting: Ctrl is 0x4000, F1..F12 are 0x70..0x7B, letters their
+        // capitals.
+        const auto keyName = [](int shortCut) {
+            const int key = shortCut & 0xFF;
+            const String name = key >= 0x70 && key <= 0x7B ? "F" + std::to_string(key - 0x6F)
+                                                           : String(1, char(key));
+            return (shortCut & 0x4000 ? "Ctrl+" : "") + name;
+        };
+        std::set<String> fromMenu;
+        for (TMenuItem* bar : book.main->MainMenu1->Items()->Items()) {
+            const String caption = bar->Caption();
+            const auto amp = caption.find('&');
+            QVERIFY2(amp != String::npos, caption.c_str());
+            fromMenu.insert(squeezed(caption.substr(amp + 2)) + " (Alt+" + caption[amp + 1] + ")");
+            for (TMenuItem* item : bar->Items())
+                if (item->ShortCut())
+                    fromMenu.insert(squeezed(item->Caption()) + ":" + keyName(item->ShortCut()));
+        }
+        std::set<String> fromHelp;
+        std::istringstream lines(help);
+        for (String line; std::getline(lines, line);) {
+            if (line.ends_with(")") && line.find(" (Alt+") != String::npos) {
+                const auto open = line.find(" (Alt+");
+                fromHelp.insert(squeezed(line.substr(0, open)) + line.substr(open));
+            } else if (const auto colon = line.rfind(": "); colon != String::npos) {
+                fromHelp.insert(squeezed(line.substr(0, colon)) + ":" + line.substr(colon + 2));
+            }
+        }
+        String differs;
+        for (const String& h : fromHelp)
+            if (!fromMenu.contains(h)) differs += "help only: " + h + "\n";
+        for (const String& m : fromMenu)
+            if (!fromHelp.contains(m)) differs += "menu only: " + m + "\n";
+        QVERIFY2(differs.empty(), differs.c_str());
+        QCOMPARE(fromMenu.size(), std::size_t(4 + 16));
+    }
+
     void aboutClosesOnlyAtItsEdge() {
-        Form14->Show();
-        MoveTo(Form14->Panel1, 200, 80);  // over the bevel and the lines
-        MoveTo(Form14->Panel1, 30, 40);
-        MoveTo(Form14->Panel5, 10, 10);
-        QVERIFY(Form14->Visible());
-        MoveTo(Form14->Panel1, 0, 60);
-        QVERIFY(!Form14->Visible());
+        book.about->Show();
+        MoveTo(book.about->Panel1, 200, 80);  // over the bevel and the lines
+        MoveTo(book.about->Panel1, 30, 40);
+        MoveTo(book.about->Panel5, 10, 10);
+        QVERIFY(book.about->Visible());
+        MoveTo(book.about->Panel1, 0, 60);
+        QVERIFY(!book.about->Visible());
         // With the hidden letter spread over it, the edge still closes it.
-        Form14->Panel2->SetAlign(alClient);
-        Form14->Panel2->BringToFront();
-        Form14->Show();
-        MoveTo(Form14->Panel1, 100, 60);
-        QVERIFY(Form14->Visible());
-        MoveTo(Form14->Panel1, Form14->Panel1->Width() - 1, 60);
-        QVERIFY(!Form14->Visible());
+        book.about->Panel2->SetAlign(alClient);
+        book.about->Panel2->BringToFront();
+        book.about->Show();
+        MoveTo(book.about->Panel1, 100, 60);
+        QVERIFY(book.about->Visible());
+        MoveTo(book.about->Panel1, book.about->Panel1->Width() - 1, 60);
+        QVERIFY(!book.about->Visible());
     }
 
     void aboutLayout() {
-        QCOMPARE(Form14->Panel1->Caption(), String("    누구나 자유롭게 보고 사용할 수 있습니다"));
-        QCOMPARE(Form14->Panel2->Caption(), String(116, '-'));
-        QCOMPARE(Form14->Panel3->Caption(), String(170, '-'));
-        QCOMPARE(Form14->Panel5->Caption(), String("별무리 정원     *      버슬 시집"));
+        QCOMPARE(book.about->Panel1->Caption(),
+                 String("    누구나 자유롭게 보고 사용할 수 있습니다"));
+        QCOMPARE(book.about->Panel2->Caption(), String(116, '-'));
+        QCOMPARE(book.about->Panel3->Caption(), String(170, '-'));
+        QCOMPARE(book.about->Panel5->Caption(), String("별무리 정원     *      버슬 시집"));
         // The imprint lies between the message frame and the lower rule.
-        QVERIFY(Form14->Panel4->Top() >= Form14->Bevel2->Top() + Form14->Bevel2->Height());
-        QVERIFY(Form14->Panel4->Top() + Form14->Panel4->Height() <= Form14->Panel3->Top());
+        QVERIFY(book.about->Panel4->Top() >=
+                book.about->Bevel2->Top() + book.about->Bevel2->Height());
+        QVERIFY(book.about->Panel4->Top() + book.about->Panel4->Height() <=
+                book.about->Panel3->Top());
     }
 
     // Picture, top band and dedication line leave it open.
     void dedicationIgnoresThePictureAndBands() {
         ShowDedication();
-        MoveTo(FORM15->Image1, 150, 120);
-        MoveTo(FORM15->Panel2, 150, 10);
-        MoveTo(FORM15->Panel1, 100, 10);
-        ClickOn(FORM15->Image1, 160, 130);
-        QVERIFY(FORM15->Visible());
-        QCOMPARE(Form1->Panel1->Color(), clSilver);
+        MoveTo(book.dedication->Image1, 150, 120);
+        MoveTo(book.dedication->Panel2, 150, 10);
+        MoveTo(book.dedication->Panel1, 100, 10);
+        ClickOn(book.dedication->Image1, 160, 130);
+        QVERIFY(book.dedication->Visible());
+        QCOMPARE(book.part1->Panel1->Color(), clSilver);
     }
 
     void dedicationStripsCloseAndDarkenPart1_data() {
@@ -78,24 +132,26 @@ class TestSmallWindows : public QObject {
         QFETCH(QString, strip);
         QFETCH(bool, press);
         ShowDedication();
-        auto* c = dynamic_cast<TControl*>(FORM15->FindComponent(strip.toStdString()));
+        auto* c = dynamic_cast<TControl*>(book.dedication->FindComponent(strip.toStdString()));
         // A point of the strip's own face, not covered by its child.
         const int x = strip == "Panel3" ? c->Width() - 4 : strip == "Panel5" ? 4 : c->Width() / 2;
         if (press)
             PressOn(c, x, 120);  // the pointer is already there: no move first
         else
             MoveTo(c, x, 120);
-        QVERIFY(!FORM15->Visible());
-        QCOMPARE(Form1->Panel1->Color(), clBlack);
+        QVERIFY(!book.dedication->Visible());
+        QCOMPARE(book.part1->Panel1->Color(), clBlack);
     }
 
     void pressOnOtherStripsDoesNothing() {
         ShowDedication();
-        QTest::mousePress(FORM15->Window()->windowHandle(), Qt::LeftButton, {},
-                          WindowPoint(FORM15->Image1, FORM15->Image1->Width() / 2, 100));
-        QTest::mouseRelease(FORM15->Window()->windowHandle(), Qt::LeftButton, {},
-                            WindowPoint(FORM15->Image1, FORM15->Image1->Width() / 2, 100));
-        QVERIFY(FORM15->Visible());
+        QTest::mousePress(
+            book.dedication->Window()->windowHandle(), Qt::LeftButton, {},
+            WindowPoint(book.dedication->Image1, book.dedication->Image1->Width() / 2, 100));
+        QTest::mouseRelease(
+            book.dedication->Window()->windowHandle(), Qt::LeftButton, {},
+            WindowPoint(book.dedication->Image1, book.dedication->Image1->Width() / 2, 100));
+        QVERIFY(book.dedication->Visible());
     }
 
     void dedicationKeys_data() {
@@ -115,16 +171,16 @@ class TestSmallWindows : public QObject {
         QFETCH(int, mods);
         QFETCH(bool, closes);
         ShowDedication();
-        QTest::keyClick(FORM15->Window(), Qt::Key(key), Qt::KeyboardModifiers(mods));
-        QCOMPARE(!FORM15->Visible(), closes);
-        QCOMPARE(Form1->Panel1->Color(), clSilver);
+        QTest::keyClick(book.dedication->Window(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(!book.dedication->Visible(), closes);
+        QCOMPARE(book.part1->Panel1->Color(), clSilver);
     }
 
     // A menu shortcut runs its command instead.
     void dedicationLetsShortcutsThrough() {
         ShowDedication();
-        QTest::keyClick(FORM15->Window(), Qt::Key_F2);
-        QVERIFY(Form14->Visible());
+        QTest::keyClick(book.dedication->Window(), Qt::Key_F2);
+        QVERIFY(book.about->Visible());
     }
 
     // A press where the pointer already rests: of the four strips only the
@@ -141,24 +197,24 @@ class TestSmallWindows : public QObject {
         QFETCH(QString, strip);
         QFETCH(bool, closes);
         ShowDedication();
-        auto* c = dynamic_cast<TControl*>(FORM15->FindComponent(strip.toStdString()));
+        auto* c = dynamic_cast<TControl*>(book.dedication->FindComponent(strip.toStdString()));
         QVERIFY(c);
         const int x = strip == "Panel3" ? c->Width() - 4 : strip == "Panel5" ? 4 : c->Width() / 2;
-        QWindow* dedication = FORM15->Window()->windowHandle();
+        QWindow* dedication = book.dedication->Window()->windowHandle();
         const QPoint at = WindowPoint(c, x, 120);
         // The pointer comes to rest there over part 1 beneath, so the press
         // is the first the strip hears of it (a press elsewhere would bring
         // a move first).
-        QWidget* below = Form1->Window();
-        const QPoint global = FORM15->Window()->mapToGlobal(at);
+        QWidget* below = book.part1->Window();
+        const QPoint global = book.dedication->Window()->mapToGlobal(at);
         QVERIFY(below->geometry().contains(global));
         QTest::mouseMove(below->windowHandle(), below->mapFromGlobal(global));
-        QVERIFY(FORM15->Visible());
+        QVERIFY(book.dedication->Visible());
         QTest::mousePress(dedication, Qt::LeftButton, {}, at);
-        QCOMPARE(!FORM15->Visible(), closes);
-        QCOMPARE(Form1->Panel1->Color(), closes ? clBlack : clSilver);
+        QCOMPARE(!book.dedication->Visible(), closes);
+        QCOMPARE(book.part1->Panel1->Color(), closes ? clBlack : clSilver);
         QTest::mouseRelease(dedication, Qt::LeftButton, {}, at);
-        QCOMPARE(!FORM15->Visible(), closes);
+        QCOMPARE(!book.dedication->Visible(), closes);
     }
 
     // The menu shortcuts that open no section run their command and leave
@@ -173,26 +229,28 @@ class TestSmallWindows : public QObject {
         QFETCH(int, key);
         QFETCH(QString, opens);
         ShowDedication();
-        QTest::keyClick(FORM15->Window(), Qt::Key(key));
+        QTest::keyClick(book.dedication->Window(), Qt::Key(key));
         QVERIFY(Application->FindForm(opens.toStdString())->Visible());
-        QVERIFY(FORM15->Visible());
-        QCOMPARE(Form1->Panel1->Color(), clSilver);
+        QVERIFY(book.dedication->Visible());
+        QCOMPARE(book.part1->Panel1->Color(), clSilver);
     }
 
     void dedicationCloseBoxKeepsTheBackdrop() {
         ShowDedication();
-        FORM15->Window()->close();
-        QVERIFY(!FORM15->Visible());
-        QCOMPARE(Form1->Panel1->Color(), clSilver);
+        book.dedication->Window()->close();
+        QVERIFY(!book.dedication->Visible());
+        QCOMPARE(book.part1->Panel1->Color(), clSilver);
     }
 
     void dedicationLayout() {
-        QVERIFY(!FORM15->Image3->Visible());
-        for (TTimer* t : {FORM15->Timer1, FORM15->Timer2, FORM15->Timer3, FORM15->Timer4})
+        QVERIFY(!book.dedication->Image3->Visible());
+        for (TTimer* t : {book.dedication->Timer1, book.dedication->Timer2, book.dedication->Timer3,
+                          book.dedication->Timer4})
             QVERIFY(!t->Enabled());
-        QCOMPARE(FORM15->Panel1->Caption(), String("들꽃마루모든걸음위에드립니다"));
+        QCOMPARE(book.dedication->Panel1->Caption(), String("들꽃마루모든걸음위에드립니다"));
         // The frame bevel is the last picture-like control: it lies above the picture.
-        QCOMPARE(FORM15->GraphicControls().back(), static_cast<TControl*>(FORM15->Bevel3));
+        QCOMPARE(book.dedication->GraphicControls().back(),
+                 static_cast<TControl*>(book.dedication->Bevel3));
     }
 
     // What of the two pictures shows between the strips, the top band and the
@@ -219,9 +277,9 @@ class TestSmallWindows : public QObject {
         QFETCH(QRect, covered);
         QFETCH(int, ring);
         QFETCH(double, minInkWidth);
-        FORM15->Show();
-        QCOMPARE(FORM15->ClientWidth(), 233);
-        const QImage shot = FORM15->Handle()->grab().toImage();
+        book.dedication->Show();
+        QCOMPARE(book.dedication->ClientWidth(), 233);
+        const QImage shot = book.dedication->Handle()->grab().toImage();
         const QRgb ground = shot.pixel(shown.topLeft() + QPoint(ring, ring));
         QRect ink;
         for (int y = shown.top(); y <= shown.bottom(); ++y) {
@@ -238,18 +296,18 @@ class TestSmallWindows : public QObject {
 
     // Five bevels on one rectangle: the last, a lowered box, is what shows.
     void helpWindowFrame() {
-        form16->Show();
-        const QImage shot = form16->Handle()->grab().toImage();
+        book.help->Show();
+        const QImage shot = book.help->Handle()->grab().toImage();
         QCOMPARE(shot.pixel(0, 0), qRgb(128, 128, 128));
         QCOMPARE(shot.pixel(shot.width() - 1, shot.height() - 1), qRgb(255, 255, 255));
-        QCOMPARE(form16->Image1->Picture().Width(), 425);
-        QVERIFY(form16->Image1->Center());
+        QCOMPARE(book.help->Image1->Picture().Width(), 425);
+        QVERIFY(book.help->Image1->Center());
     }
 
     // Each is centred when first shown and stays where it was left.
     void centredOnceThenWhereLeft() {
-        for (TForm* f : {static_cast<TForm*>(Form14), static_cast<TForm*>(FORM15),
-                         static_cast<TForm*>(form16)}) {
+        for (TForm* f : {static_cast<TForm*>(book.about), static_cast<TForm*>(book.dedication),
+                         static_cast<TForm*>(book.help)}) {
             f->Show();
             QCOMPARE(f->Left(), (1024 - f->Width()) / 2);
             f->SetLeft(7);

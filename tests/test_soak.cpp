@@ -17,16 +17,16 @@
 #include <cstdio>
 #include <random>
 
-#include "app/registry.h"
+#include "book/page_catalogue.h"
+#include "reading/about_window.h"
 #include "reading/contents_window.h"
-#include "reading/page_catalogue.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
 #include "reading/palettes.h"
-#include "shell/about_window.h"
 #include "shell/dedication_window.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/test_main.h"
 #include "support/ui.h"
 
@@ -69,10 +69,8 @@ class TestSoak : public QObject {
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
-    TForm* Palette(int s) { return Application->FindForm(String(catalogue::kSections[s].palette)); }
-    TForm* PageWindow(int s) {
-        return Application->FindForm(String(catalogue::kSections[s].window));
-    }
+    TForm* Palette(int s) { return PaletteOf(book, catalogue::Section(s)); }
+    TForm* PageWindow(int s) { return PageWindowOf(book, catalogue::Section(s)); }
     std::vector<TForm*> VisibleBookWindows() {
         std::vector<TForm*> out;
         for (const auto& [name, form] : RegistryEntries())
@@ -87,7 +85,7 @@ class TestSoak : public QObject {
             case 0: {  // a shortcut, from whichever book window is active
                 const Shortcut& s = kShortcuts[Pick(std::size(kShortcuts))];
                 std::vector<TForm*> windows = VisibleBookWindows();
-                TForm* from = windows.empty() ? static_cast<TForm*>(Form5)
+                TForm* from = windows.empty() ? static_cast<TForm*>(book.main)
                                               : windows[Pick(int(windows.size()))];
                 from->Show();
                 Activate(from);
@@ -112,22 +110,23 @@ class TestSoak : public QObject {
                 return nullptr;
             }
             case 2: {  // a section button of the contents window
-                if (!Form7->Visible()) Form7->Show();
+                if (!book.contents->Visible()) book.contents->Show();
                 const int b = Pick(7);
-                auto* button =
-                    dynamic_cast<TButton*>(Form7->FindComponent("Button" + std::to_string(b + 2)));
+                auto* button = dynamic_cast<TButton*>(
+                    book.contents->FindComponent("Button" + std::to_string(b + 2)));
                 last_ = button->Name() + " of the contents window";
                 ClickOn(button, button->Width() / 2, button->Height() / 2);
                 return kButtonOpens[b];
             }
             case 3:  // the open-book button; no title song here
                 last_ = "open the book";
-                if (!Form5->Visible()) Form5->Show();
-                Form5->BitBtn2->Click();
+                if (!book.main->Visible()) book.main->Show();
+                book.main->BitBtn2->Click();
                 return nullptr;  // part 1 comes on top of whatever is open
             case 4:
             case 5: {  // the pointer over the dedication or the about window
-                TForm* f = Pick(2) ? static_cast<TForm*>(FORM15) : static_cast<TForm*>(Form14);
+                TForm* f = Pick(2) ? static_cast<TForm*>(book.dedication)
+                                   : static_cast<TForm*>(book.about);
                 if (!f->Visible()) f->Show();
                 const int x = Pick(f->ClientWidth()), y = Pick(f->ClientHeight());
                 last_ = "pointer at " + std::to_string(x) + "," + std::to_string(y) + " of " +
@@ -150,14 +149,13 @@ class TestSoak : public QObject {
                 return Palette(s)->Name() + " has " + std::to_string(checked) + " checks";
         }
         if (chosen_ >= 0) {
-            const auto& w = b.windows.at(std::string(catalogue::kSections[chosen_].window));
+            const auto& w = b.windows.at(PageWindow(chosen_)->Name());
             if (!w.visible || w.visibleSlots.size() != 1)
-                return "after a choice: " + std::string(catalogue::kSections[chosen_].window) +
-                       " " + w.Line();
+                return "after a choice: " + PageWindow(chosen_)->Name() + " " + w.Line();
         }
         if (opens) {
             for (int s = 0; s < 5; ++s) {
-                const std::string name(catalogue::kSections[s].window);
+                const std::string name = PageWindow(s)->Name();
                 if (b.windows.at(name).visible != (name == opens))
                     return "after opening " + std::string(opens) + ": " + name + " " +
                            b.windows.at(name).Line();
@@ -181,18 +179,18 @@ class TestSoak : public QObject {
                 if (p.entry) ClickOn(PaletteEntry(*Palette(s), p.entry), 10, 10);
         }
         for (const Shortcut& s : kShortcuts) {
-            Form5->Show();
-            Activate(Form5);
-            QTest::keyClick(Form5->Window(), s.key, s.mods);
+            book.main->Show();
+            Activate(book.main);
+            QTest::keyClick(book.main->Window(), s.key, s.mods);
         }
-        Form7->Show();
+        book.contents->Show();
         for (int b = 2; b <= 8; ++b) {
             auto* button =
-                dynamic_cast<TButton*>(Form7->FindComponent("Button" + std::to_string(b)));
+                dynamic_cast<TButton*>(book.contents->FindComponent("Button" + std::to_string(b)));
             ClickOn(button, 5, 5);
         }
-        Form5->BitBtn2->Click();
-        for (TForm* f : {static_cast<TForm*>(FORM15), static_cast<TForm*>(Form14)}) {
+        book.main->BitBtn2->Click();
+        for (TForm* f : {static_cast<TForm*>(book.dedication), static_cast<TForm*>(book.about)}) {
             f->Show();
             for (int y = 0; y < f->ClientHeight(); y += 20)
                 for (int x = 0; x < f->ClientWidth(); x += 20) MoveTo(f, x, y);
@@ -217,8 +215,8 @@ class TestSoak : public QObject {
                                   : 1u;
         random_.seed(seed);
         CreateBook();
-        Form5->Show();
-        QVERIFY(Activate(Form5));
+        book.main->Show();
+        QVERIFY(Activate(book.main));
         WarmUp();
         const long before = ResidentKb();
         // The allocator grows its heap a few times early on, then stays.

@@ -1,15 +1,15 @@
-// Start-up: the splash, the sixteen windows in registry order, and a window
+// Start-up: the splash, the sixteen windows in their order, and a window
 // that cannot be loaded.
 #include <QTest>
 #include <QTimer>
 
-#include "app/registry.h"
 #include "app/startup.h"
 #include "platform/layout.h"
 #include "platform/stdctrls.h"
 #include "shell/main_window.h"
 #include "shell/splash.h"
 #include "support/book_state.h"
+#include "support/book_windows.h"
 #include "support/test_main.h"
 
 namespace {
@@ -30,11 +30,11 @@ class TestStartup : public QObject {
 
     // Each entry is filled as its window is created, none before, while the
     // splash stays on screen; the splash is gone afterwards.
-    void windowsAreCreatedInRegistryOrder() {
+    void windowsAreCreatedInOrder() {
         std::vector<String> created;
-        CreateBookWindows(*Application, [&](const char* entry) {
+        CreateBookWindows(*Application, book, [&](const char* entry, Tsplashscreen& splash) {
             created.push_back(entry);
-            QVERIFY(splashscreen && splashscreen->Visible());
+            QVERIFY(splash.Visible());
             const auto entries = RegistryEntries();
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 const bool filled = entries[i].second != nullptr;
@@ -42,8 +42,8 @@ class TestStartup : public QObject {
             }
         });
         QCOMPARE(created, std::vector<String>(std::begin(kOrder), std::end(kOrder)));
-        QVERIFY(!splashscreen);
-        QCOMPARE(Application->MainForm(), static_cast<TForm*>(Form5));
+        QVERIFY(!Application->FindComponent("splashscreen"));
+        QCOMPARE(Application->MainForm(), static_cast<TForm*>(book.main));
         for (const auto& [name, form] : RegistryEntries()) {
             QVERIFY2(form, name.c_str());
             QCOMPARE(QString::fromStdString(form->Name()), QString::fromStdString(name));
@@ -54,19 +54,19 @@ class TestStartup : public QObject {
     void theSplashIsCentredWithoutFrameAndOnTop() {
         Tsplashscreen* seen = nullptr;
         TRect frame;
-        CreateBookWindows(*Application, [&](const char*) {
+        CreateBookWindows(*Application, book, [&](const char*, Tsplashscreen& splashscreen) {
             if (seen) return;
-            seen = splashscreen;
-            frame = splashscreen->BoundsRect();
-            QVERIFY(splashscreen->Window()->windowFlags() & Qt::FramelessWindowHint);
-            QVERIFY(splashscreen->Window()->windowFlags() & Qt::WindowStaysOnTopHint);
-            QCOMPARE(splashscreen->Panel9->Caption(), String("별 무 리  정 원"));
+            seen = &splashscreen;
+            frame = splashscreen.BoundsRect();
+            QVERIFY(splashscreen.Window()->windowFlags() & Qt::FramelessWindowHint);
+            QVERIFY(splashscreen.Window()->windowFlags() & Qt::WindowStaysOnTopHint);
+            QCOMPARE(splashscreen.Panel9->Caption(), String("별 무 리  정 원"));
             // Drawn at 120 dpi: 400 x 213 becomes 325 x 173 here.
-            QCOMPARE(splashscreen->ClientWidth(), 325);
-            QCOMPARE(splashscreen->ClientHeight(), 173);
+            QCOMPARE(splashscreen.ClientWidth(), 325);
+            QCOMPARE(splashscreen.ClientHeight(), 173);
             // The imprint band lies under the top band and does not touch it.
-            QVERIFY(splashscreen->Panel10->Top() >
-                    splashscreen->Panel11->Top() + splashscreen->Panel11->Height());
+            QVERIFY(splashscreen.Panel10->Top() >
+                    splashscreen.Panel11->Top() + splashscreen.Panel11->Height());
         });
         QVERIFY(seen);
         QCOMPARE(frame, (TRect{(1024 - 325) / 2, (768 - 173) / 2, (1024 - 325) / 2 + 325,
@@ -152,12 +152,12 @@ class TestStartup : public QObject {
                           "object Form1: TForm1\n  Caption = '.'\n  Colour = clRed\nend\n");
         std::vector<String> boxes;
         Application->OnShowException = [&](const String& m) { boxes.push_back(m); };
-        const int status = RunBook(*Application);
+        const int status = RunBook(*Application, book);
         QCOMPARE(status, 1);
-        QVERIFY(!splashscreen);
-        QVERIFY(Form5 && Form13);
-        QVERIFY(!Form5->Visible());
-        QVERIFY(!Form1 && !Form2 && !form16);
+        QVERIFY(!Application->FindComponent("splashscreen"));
+        QVERIFY(book.main && book.lettersPalette);
+        QVERIFY(!book.main->Visible());
+        QVERIFY(!book.part1 && !book.part2 && !book.help);
         QVERIFY(!Application->Terminated());
         QCOMPARE(boxes.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(boxes[0]),
@@ -171,9 +171,9 @@ class TestStartup : public QObject {
         BookState during;
         QTimer::singleShot(0, [&] {
             during = CaptureBookState();
-            Form5->Close();
+            book.main->Close();
         });
-        QCOMPARE(RunBook(*Application), 0);
+        QCOMPARE(RunBook(*Application, book), 0);
         QCOMPARE(during.Visible(), std::vector<std::string>{"Form5"});
         const WindowState& main = during.windows.at("Form5");
         QCOMPARE(main.left, (1024 - main.width) / 2);

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reading/page_catalogue.h"
+#include "book/page_catalogue.h"
 
 namespace contentgen {
 

@@ -10,11 +10,11 @@
 #include <QSet>
 #include <functional>
 
+#include "book/page_catalogue.h"
 #include "content/generator/drawing.h"
 #include "content/generator/palette.h"
 #include "content/generator/song.h"
 #include "content/generator/texts.h"
-#include "reading/page_catalogue.h"
 
 namespace contentgen {
 

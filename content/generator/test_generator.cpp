@@ -11,9 +11,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include "book/page_catalogue.h"
 #include "content/generator/generator.h"
 #include "content/generator/palette.h"
-#include "reading/page_catalogue.h"
 
 using contentgen::PictureInfo;
 

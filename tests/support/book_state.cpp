@@ -2,36 +2,16 @@
 
 #include <sstream>
 
-#include "app/registry.h"
 #include "app/startup.h"
-#include "music/player_dialog.h"
 #include "platform/application.h"
-#include "reading/contents_window.h"
-#include "reading/page_windows.h"
 #include "reading/pages.h"
-#include "reading/palettes.h"
-#include "shell/about_window.h"
-#include "shell/dedication_window.h"
-#include "shell/help_window.h"
-#include "shell/main_window.h"
+#include "support/book_windows.h"
 
 std::vector<std::pair<std::string, TForm*>> RegistryEntries() {
-    return {{"Form5", Form5},
-            {"Form7", Form7},
-            {"Form8", Form8},
-            {"Form10", Form10},
-            {"Form11", Form11},
-            {"Form12", Form12},
-            {"Form13", Form13},
-            {"Form1", Form1},
-            {"Form2", Form2},
-            {"Form3", Form3},
-            {"Form4", Form4},
-            {"Form6", Form6},
-            {"BtnRightDlg", BtnRightDlg},
-            {"Form14", Form14},
-            {"FORM15", FORM15},
-            {"form16", form16}};
+    std::vector<std::pair<std::string, TForm*>> out;
+    ForEachBookWindow(
+        [&](const auto& row) { out.emplace_back(row.entry, (book.*row.member).AsForm()); });
+    return out;
 }
 
 std::string WindowState::Line() const {
@@ -82,25 +62,10 @@ BookState CaptureBookState() {
 }
 
 void CreateBook() {
-    CreateBookWindows(*Application);
+    CreateBookWindows(*Application, book);
 }
 
 void DestroyBook() {
     Application->DestroyComponents();
-    Form5 = nullptr;
-    Form7 = nullptr;
-    Form8 = nullptr;
-    Form10 = nullptr;
-    Form11 = nullptr;
-    Form12 = nullptr;
-    Form13 = nullptr;
-    Form1 = nullptr;
-    Form2 = nullptr;
-    Form3 = nullptr;
-    Form4 = nullptr;
-    Form6 = nullptr;
-    BtnRightDlg = nullptr;
-    Form14 = nullptr;
-    FORM15 = nullptr;
-    form16 = nullptr;
+    book = {};
 }

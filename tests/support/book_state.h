@@ -1,12 +1,14 @@
 #pragma once
 
-// A text snapshot of the book's state for scenario tests: for every registry
-// window whether it is visible, its frame and window state; for page windows
+// A text snapshot of the book's state for scenario tests: for every window
+// of the table whether it is visible, its frame and window state; for page windows
 // the visible slots and the panel colour.
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/book_windows.h"
 
 class TForm;
 
@@ -20,16 +22,10 @@ struct WindowState {
 };
 
 struct BookState {
-    std::map<std::string, WindowState> windows;  // by registry entry name
+    std::map<std::string, WindowState> windows;  // by entry name
     std::string Text() const;
-    // Names of the registry windows that are visible.
+    // Names of the windows that are visible.
     std::vector<std::string> Visible() const;
 };
 
 BookState CaptureBookState();
-// The registry in creation order, as names and windows (null when empty).
-std::vector<std::pair<std::string, TForm*>> RegistryEntries();
-
-// Builds the sixteen windows as start-up does, and tears them down.
-void CreateBook();
-void DestroyBook();

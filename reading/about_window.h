@@ -12,4 +12,7 @@ class TForm14 : public TForm {
     TPanel *Panel1, *Panel2, *Panel3, *Panel4, *Panel5;
     TBevel *Bevel1, *Bevel2;
     void Panel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+
+  protected:
+    void Build() override;
 };

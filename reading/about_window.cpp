@@ -1,5 +1,6 @@
-#include "shell/about_window.h"
+#include "reading/about_window.h"
 
+#include "platform/layout.h"
 TForm14::TForm14(TComponent* owner) : TForm(owner) {
     Field("Panel1", Panel1);
     Field("Panel2", Panel2);
@@ -9,7 +10,10 @@ TForm14::TForm14(TComponent* owner) : TForm(owner) {
     Field("Bevel1", Bevel1);
     Field("Bevel2", Bevel2);
     Handler("Panel1MouseMove", &TForm14::Panel1MouseMove);
-    LoadLayout("TForm14");
+}
+
+void TForm14::Build() {
+    LoadFormLayout(*this, "TForm14");
     SetAccessibleName("이 시집은");
     // The dashed rules above and below.
     Panel2->SetDecorative(true);

@@ -21,9 +21,6 @@ struct Page {
 
 struct SectionInfo {
     Section section;
-    std::string_view window;        // registry entry of the page window
-    std::string_view windowClass;   // its class
-    std::string_view palette;       // registry entry of the palette
     std::string_view name;          // the section's name as the book prints it
     std::string_view pictureStem;   // page pictures are <stem>-NN.bmp
     int slotCount;                  // Image1 .. ImageN take part in show page
@@ -82,19 +79,11 @@ inline constexpr Page kLetters[] = {
 };
 
 inline constexpr SectionInfo kSections[] = {
-    {Section::Part1, "Form1", "TForm1", "Form8", "사랑의 기술", "part1", 15, {1, 0}, kPart1},
-    {Section::Part2, "Form2", "TForm2", "Form10", "절망 학습", "part2", 15, {1, 0}, kPart2},
-    {Section::Part3, "Form3", "TForm3", "Form11", "멸망을 향한", "part3", 15, {1, 0}, kPart3},
-    {Section::Part4, "Form4", "TForm4", "Form12", "그리움을 넘으면..", "part4", 16, {1, 2}, kPart4},
-    {Section::Letters,
-     "Form6",
-     "TForm6",
-     "Form13",
-     "자서 · 편지 · 낙서 · 후기",
-     "letters",
-     16,
-     {0, 0},
-     kLetters},
+    {Section::Part1, "사랑의 기술", "part1", 15, {1, 0}, kPart1},
+    {Section::Part2, "절망 학습", "part2", 15, {1, 0}, kPart2},
+    {Section::Part3, "멸망을 향한", "part3", 15, {1, 0}, kPart3},
+    {Section::Part4, "그리움을 넘으면..", "part4", 16, {1, 2}, kPart4},
+    {Section::Letters, "자서 · 편지 · 낙서 · 후기", "letters", 16, {0, 0}, kLetters},
 };
 
 constexpr const SectionInfo& info(Section s) {
