@@ -34,15 +34,21 @@ void CreateBookWindows(
     // While the window manager maps the splash.
     MeasureCaptions(*splash);
     splash->Update();
-    ForEachBookWindow([&](const auto& row) {
-        auto& entry = windows.*row.member;
-        using Window = typename std::remove_reference_t<decltype(entry)>::Class;
-        if constexpr (std::is_constructible_v<Window, TComponent*, BookWindows&>)
-            app.CreateForm(entry, windows);
-        else
-            app.CreateForm(entry);
-        if (afterEach) afterEach(row.entry, *splash);
-    });
+    try {
+        ForEachBookWindow([&](const auto& row) {
+            auto& entry = windows.*row.member;
+            using Window = typename std::remove_reference_t<decltype(entry)>::Class;
+            if constexpr (std::is_constructible_v<Window, TComponent*, BookWindows&>)
+                app.CreateForm(entry, windows);
+            else
+                app.CreateForm(entry);
+            if (afterEach) afterEach(row.entry, *splash);
+        });
+    } catch (...) {
+        // The pictures of the windows not built are not wanted.
+        CancelLayoutPicturePrefetch();
+        throw;
+    }
 }
 
 int RunBook(TApplication& app, BookWindows& windows) {

@@ -338,16 +338,17 @@ bool BadPictureName(const String& name) {
 // read again by the loader, which reports it as it always does.
 class PicturePrefetch {
   public:
-    ~PicturePrefetch() { Join(); }
+    ~PicturePrefetch() { Cancel(); }
 
     void Start(std::vector<std::pair<String, String>> layouts) {
-        Join();
+        Cancel();
         LoadImagePlugins();
         {
             const std::lock_guard<std::mutex> hold(lock_);
             ready_.clear();
             pending_.clear();
             listed_ = false;
+            cancelled_ = false;
         }
         worker_ = std::thread([this, layouts = std::move(layouts)] { Run(layouts); });
     }
@@ -364,6 +365,24 @@ class PicturePrefetch {
         out = std::move(it->second);
         ready_.erase(it);
         return true;
+    }
+
+    // Stops after the picture being decoded and forgets the rest: nobody
+    // will take them (start-up failed, or a new start begins).
+    void Cancel() {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            cancelled_ = true;
+        }
+        Join();
+        const std::lock_guard<std::mutex> hold(lock_);
+        ready_.clear();
+        pending_.clear();
+    }
+
+    std::size_t Waiting() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return ready_.size() + pending_.size();
     }
 
   private:
@@ -415,6 +434,10 @@ class PicturePrefetch {
         }
         changed_.notify_all();
         for (const Key& key : order) {
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                if (cancelled_) break;
+            }
             TPicture picture;
             bool ok = false;
             const auto data = ReadFile(":/pictures/" + QString::fromStdString(key.first), ok);
@@ -439,6 +462,7 @@ class PicturePrefetch {
     std::condition_variable changed_;
     std::thread worker_;
     bool listed_ = false;
+    bool cancelled_ = false;
     std::set<Key> pending_;
     std::map<Key, TPicture> ready_;
 };
@@ -876,6 +900,14 @@ void PrefetchLayoutPictures(const std::vector<String>& classNames) {
             layouts.emplace_back(className + ".layout", f.readAll().toStdString());
     }
     Prefetch().Start(std::move(layouts));
+}
+
+void CancelLayoutPicturePrefetch() {
+    Prefetch().Cancel();
+}
+
+std::size_t LayoutPicturesWaiting() {
+    return Prefetch().Waiting();
 }
 
 void SetLayoutOverride(const String& className, const String& text, const String& pictureDir) {

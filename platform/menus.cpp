@@ -183,9 +183,11 @@ QMenuBar* TMainMenu::BuildMenuBar(QWidget* window) {
             QObject::connect(a, &QAction::triggered, a, [item] { item->Click(); });
         }
     }
+    // The shortcuts belong to the bar, so that they go with it when the
+    // window's menu is replaced or taken away.
     std::function<void(TMenuItem*)> bind = [&](TMenuItem* item) {
         if (item->ShortCut()) {
-            auto* s = new QShortcut(Sequence(item->ShortCut()), window);
+            auto* s = new QShortcut(Sequence(item->ShortCut()), bar);
             s->setContext(Qt::ApplicationShortcut);
             QObject::connect(s, &QShortcut::activated, s, [item] { item->ClickPath(); });
         }

@@ -41,6 +41,27 @@ std::unique_ptr<TPrinter>& ThePrinter() {
 // the printer works on the whole sheet and printing keeps to the area. A
 // print command prints one page, once, on one side, whatever the queue's
 // own defaults say.
+void Prepare(QPrinter& device);
+
+// A printer set up like `from`, for one job.
+std::unique_ptr<QPrinter> CopyForJob(const QPrinter& from) {
+    std::unique_ptr<QPrinter> to;
+    if (from.outputFormat() == QPrinter::PdfFormat) {
+        to = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        to->setOutputFormat(QPrinter::PdfFormat);
+        to->setOutputFileName(from.outputFileName());
+    } else {
+        to = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(from.printerName()),
+                                        QPrinter::HighResolution);
+    }
+    to->setPageLayout(from.pageLayout());
+    to->setColorMode(from.colorMode());
+    to->setFullPage(from.fullPage());
+    to->setDocName(from.docName());
+    Prepare(*to);
+    return to;
+}
+
 void Prepare(QPrinter& device) {
     device.setFullPage(true);
     device.setCopyCount(1);
@@ -288,7 +309,9 @@ void TPrinter::PrintImage(const QImage& image, int width, int height) {
     // Handing the page over (rendering the document, submitting it) happens
     // on a worker thread while this one keeps dispatching events, so the
     // reader can go on; the flag turns a second job away meanwhile. Qt allows
-    // painting on a QPrinter outside the GUI thread.
+    // painting on a QPrinter outside the GUI thread. The worker paints on a
+    // printer of its own: what runs meanwhile may read this one's settings.
+    const std::unique_ptr<QPrinter> target = CopyForJob(device);
     printing_ = true;
     struct Done {
         bool& flag;
@@ -297,7 +320,7 @@ void TPrinter::PrintImage(const QImage& image, int width, int height) {
     bool opened = false;
     std::unique_ptr<QThread> job(QThread::create([&] {
         QPainter p;
-        if (!p.begin(&device)) return;
+        if (!p.begin(target.get())) return;
         opened = true;
         // Else Qt's PDF engine stores the picture as JPEG, and the page
         // differs from the screen.
@@ -323,6 +346,8 @@ TPrinter* Printer() {
 }
 
 std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer) {
+    // A job under way still uses the printer it started on.
+    if (ThePrinter()) ThePrinter()->CheckNotPrinting();
     auto old = std::move(ThePrinter());
     ThePrinter() = std::move(printer);
     return old;

@@ -218,6 +218,26 @@ class TestMainWindow : public QObject {
         QVERIFY(book.letters->Visible());
     }
 
+    // A menu taken off its window takes its shortcuts along; put back, they
+    // work again.
+    void shortcutsLeaveWithTheMenu() {
+        Start();
+        QVERIFY(Activate(book.main));
+        QTest::keyClick(book.main->Window(), Qt::Key_F1);
+        QVERIFY(book.help->Visible());
+        book.help->Close();
+        book.main->SetMenu(nullptr);
+        QVERIFY(Activate(book.main));
+        QTest::keyClick(book.main->Window(), Qt::Key_F1);
+        QTest::keyClick(book.main->Window(), Qt::Key_F2);
+        QVERIFY(!book.help->Visible());
+        QVERIFY(!book.about->Visible());
+        book.main->SetMenu(book.main->MainMenu1);
+        QVERIFY(Activate(book.main));
+        QTest::keyClick(book.main->Window(), Qt::Key_F1);
+        QVERIFY(book.help->Visible());
+    }
+
     // Opening the contents menu covers the window even if nothing is chosen.
     void openingTheContentsMenuCovers() {
         Start();

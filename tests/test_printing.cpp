@@ -736,13 +736,16 @@ class TestPrinting : public QObject {
         auto* setup = new TPrinterSetupDialog(book.main);
         QStringList refused;
         bool servedDuringJob = false;
+        String nameDuringJob;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (!Printer()->Printing()) return;
             poll.stop();
             servedDuringJob = true;
             refused << QString::fromStdString(Command([] { PrintSmall(book); }))
-                    << QString::fromStdString(Command([&] { PrinterSetup(*setup); })));
+                    << QString::fromStdString(Command([&] { PrinterSetup(*setup); }))
+                    << QString::fromStdString(Command([] { SetPrinter(nullptr); }));
+            nameDuringJob = Printer()->PrinterName();
         });
         poll.start(0);
         const int jobs = JobCount();
@@ -752,7 +755,9 @@ class TestPrinting : public QObject {
         QCOMPARE(Command([] { PrintToFit(book); }), String());
 
         QVERIFY(servedDuringJob);
-        QCOMPARE(refused, QStringList({"Printing in progress", "Printing in progress"}));
+        QCOMPARE(refused, QStringList({"Printing in progress", "Printing in progress",
+                                       "Printing in progress"}));
+        QCOMPARE(nameDuringJob, Printer()->PrinterName());
         // The refused command had already set its scale.
         QCOMPARE(book.part1->PrintScale(), poProportional);
         QVERIFY(WaitForIdleServer());

@@ -166,6 +166,15 @@ class TestStartup : public QObject {
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
     }
 
+    // A start-up that fails at its first window neither goes on decoding
+    // the pictures of the windows it will never build nor keeps them.
+    void aFailedStartUpStopsDecodingPictures() {
+        SetLayoutOverride("TForm5", "object Form5: TForm5\n  Colour = clRed\nend\n");
+        QVERIFY_THROWS_EXCEPTION(ELayoutError, CreateBookWindows(*Application, book));
+        QCOMPARE(LayoutPicturesWaiting(), std::size_t(0));
+        QVERIFY(!book.main);
+    }
+
     // The message loop shows the main window, centred, and nothing else.
     void runShowsOnlyTheMainWindow() {
         BookState during;
