@@ -2,35 +2,24 @@
 # manager, driven with xdotool and checked with xwininfo. Sourced.
 set -euo pipefail
 
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/services/x.sh"
+
 # With BOOK_E2E_WM (openbox or metacity) the test gets an X server and that
 # window manager of its own: their frames differ, and the book must follow
 # either. Without it, the shared display that scripts/test starts.
-start_x() {
-    local wm=$1 dir fd
+own_x() {
+    local wm=$1 dir
     dir=$(mktemp -d /tmp/byeolmuri-x.XXXXXX)
-    exec {fd}>"$dir/display"
-    Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
-    local xpid=$!
-    exec {fd}>&-
-    for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$dir/display")"
-    until xdpyinfo >/dev/null 2>&1; do sleep 0.02; done
-    case $wm in
-        openbox) openbox --sm-disable >"$dir/wm.log" 2>&1 & ;;
-        # No session bus here: metacity reads its defaults without one.
-        metacity) GSETTINGS_BACKEND=memory metacity --replace --no-composite >"$dir/wm.log" 2>&1 & ;;
-        *) echo "unknown window manager $wm" >&2; exit 2 ;;
-    esac
-    local wpid=$!
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.02; done
+    start_x "$dir" "$wm" || { rm -rf "$dir"; echo "FAIL: no X server with $wm" >&2; exit 1; }
+    export DISPLAY=$X_DISPLAY
     # Whatever trap the test sets, the server and its window manager go
     # when the test's shell does.
     ( while kill -0 $$ 2>/dev/null; do sleep 0.5; done
-      kill "$wpid" "$xpid" 2>/dev/null; rm -rf "$dir" ) >/dev/null 2>&1 &
+      stop_x; rm -rf "$dir" ) >/dev/null 2>&1 &
     BOOK_E2E_WM_NAME=$wm
 }
 if [ -n "${BOOK_E2E_WM:-}" ]; then
-    start_x "$BOOK_E2E_WM"
+    own_x "$BOOK_E2E_WM"
 else
     : "${BOOK_TEST_DISPLAY:?scripts/test starts the X server}"
     export DISPLAY=$BOOK_TEST_DISPLAY
