@@ -104,10 +104,19 @@ above() {
 }
 active_window() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p' | cut -d, -f1)"; }
 
-# Waits up to five seconds for a command to succeed.
+# Waits for a command to succeed, up to five seconds or with -t up to that
+# many; after the deadline the command's last try decides.
 wait_for() {
-    for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done
-    "$@"
+    local limit=5
+    if [ "$1" = -t ]; then
+        limit=$2
+        shift 2
+    fi
+    local end=$(( ${EPOCHREALTIME/[.,]/} + limit * 1000000 ))
+    until "$@"; do
+        [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || { "$@"; return; }
+        sleep 0.05
+    done
 }
 
 # "x y w h" of the client window itself, absolute.
@@ -189,12 +198,25 @@ pixel_is() {
     [ "$r $g $b" = "$3" ]
 }
 
-# " 펼쳐보기", the upper button on the cover's right (346..509, 37..181 of the
-# client at 96 dpi, under the menu bar), once the curtains that cover it at
-# start-up have dropped at the first one-second tick.
+# True once the curtains that cover the cover's two buttons at start-up have
+# dropped (at the first one-second tick): the buttons' silver face shows on
+# both where the curtains' black and grey were. The buttons lie at 346..509,
+# 37..324 of the client at 96 dpi, under the menu bar; $2 is the bar's
+# height, by default the client's height less the cover's 375.
+buttons_bare() {
+    local x y w h top at ax ay
+    read -r x y w h < <(client_of "$1")
+    top=$(( y + ${2:-$(( h - 375 ))} ))
+    for at in "380 60" "427 60" "470 60" "380 210" "470 210"; do
+        read -r ax ay <<<"$at"
+        pixel_is $(( x + ax )) $(( top + ay )) "192 192 192" || return 1
+    done
+}
+
+# " 펼쳐보기", the upper button on the cover's right, once it shows whole.
 open_book() {
     local x y w h
-    sleep 1.3
+    wait_for buttons_bare "$main" || fail "the curtains over the cover's buttons never dropped"
     read -r x y w h < <(client_of "$main")
     xdotool mousemove --sync $(( x + 427 )) $(( y + h - 375 + 100 )) click 1
 }

@@ -47,8 +47,9 @@ until main=$(visible_named "$pid" "  별무리 정원 - 버슬 시집"); do
     [ $SECONDS -lt $deadline ] || fail "main window never mapped"
     sleep 0.1
 done
-sleep 1.3
+wait_for -t 60 only_window_shown "$pid" || fail "the splash stayed"
 main=$(find_window "$pid" "  별무리 정원 - 버슬 시집")
+wait_for -t 60 buttons_bare "$main" || fail "the curtains over the cover's buttons never dropped"
 read -r mx my mw mh < <(client_of "$main")
 xdotool mousemove --sync $(( mx + 427 )) $(( my + mh - 375 + 100 )) click 1
 find_window "$pid" '.' >/dev/null || fail "part 1 never shown"
