@@ -13,8 +13,10 @@ own_x() {
     start_x "$dir" "$wm" || { rm -rf "$dir"; echo "FAIL: no X server with $wm" >&2; exit 1; }
     export DISPLAY=$X_DISPLAY
     # Whatever trap the test sets, the server and its window manager go
-    # when the test's shell does.
-    ( while kill -0 $$ 2>/dev/null; do sleep 0.5; done
+    # when the test's shell does; a signal to the whole test (a time limit,
+    # Ctrl+C) leaves this watcher to clean up after it.
+    ( trap '' INT TERM HUP
+      while kill -0 $$ 2>/dev/null; do sleep 0.5; done
       stop_x; rm -rf "$dir" ) >/dev/null 2>&1 &
     BOOK_E2E_WM_NAME=$wm
 }
