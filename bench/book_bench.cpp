@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -375,22 +376,18 @@ QString ShortTitleSong(const QTemporaryDir& dir) {
     if (source.isEmpty()) source = QCoreApplication::applicationDirPath() + "/../rovtak.wav";
     QFile f(source);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    QByteArray wav = f.readAll();
+    const QByteArray wav = f.readAll();
     const qsizetype data = wav.indexOf("data");
     if (!wav.startsWith("RIFF") || data < 0 || wav.size() < 44) return {};
-    auto u32 = [&](qsizetype at) {
-        quint32 v;
-        std::memcpy(&v, wav.constData() + at, 4);
-        return v;
-    };
-    const quint32 byteRate = u32(28);
-    const auto keep = std::min<quint32>(byteRate / 2, u32(data + 4));
-    wav.truncate(data + 8 + keep);
-    auto put32 = [&](qsizetype at, quint32 v) { std::memcpy(wav.data() + at, &v, 4); };
-    put32(4, static_cast<quint32>(wav.size() - 8));
-    put32(data + 4, keep);
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+    const WaveFormat format{.rate = int(u32(24)), .channels = u16(22), .bits = u16(34)};
+    const quint16 frameBytes = u16(32);
+    if (frameBytes == 0) return {};
+    const quint32 halfSecond = u32(28) / 2 / frameBytes * frameBytes;
+    const QByteArray start = wav.mid(data + 8, std::min(halfSecond, u32(data + 4)));
     const QString out = dir.filePath("rovtak.wav");
-    return WriteFile(out, wav) ? out : QString();
+    return WriteFile(out, WaveFile(format, start)) ? out : QString();
 }
 
 // From the title song command until its first sound reaches the sound

@@ -11,32 +11,10 @@
 #include "platform/layout.h"
 #include "platform/stdctrls.h"
 #include "support/pictures.h"
+#include "support/test_form.h"
 #include "support/test_main.h"
 
 namespace {
-
-class TTestForm : public TForm {
-  public:
-    explicit TTestForm(TComponent* owner) : TForm(owner) {
-        Handler("Moved", &TTestForm::Moved);
-        Handler("Clicked", &TTestForm::Clicked);
-    }
-    String ClassName() const override { return "TTestForm"; }
-    void Load(const String& body, const String& pictures = ":/pictures") {
-        LoadFormFromText(*this,
-                         "object F: TTestForm\n"
-                         "  ClientWidth = 300\n  ClientHeight = 200\n"
-                         "  PixelsPerInch = 96\n  TextHeight = 13\n" +
-                             body + "end\n",
-                         "test.layout", pictures);
-    }
-    void Moved(TObject* s, TShiftState, int x, int y) {
-        events.push_back(dynamic_cast<TComponent*>(s)->Name() + " move " + std::to_string(x) + "," +
-                         std::to_string(y));
-    }
-    void Clicked(TObject* s) { events.push_back(dynamic_cast<TComponent*>(s)->Name() + " click"); }
-    std::vector<String> events;
-};
 
 template <class T>
 T* Find(TForm* f, const char* name) {

@@ -7,18 +7,10 @@
 #include "platform/layout.h"
 #include "platform/stdctrls.h"
 #include "support/pictures.h"
+#include "support/test_form.h"
 #include "support/test_main.h"
 
 namespace {
-
-class TTestForm : public TForm {
-  public:
-    explicit TTestForm(TComponent* owner) : TForm(owner) {
-        Handler("Clicked", &TTestForm::Clicked);
-    }
-    String ClassName() const override { return "TTestForm"; }
-    void Clicked(TObject*) {}
-};
 
 class TFieldForm : public TForm {
   public:
@@ -26,11 +18,6 @@ class TFieldForm : public TForm {
     String ClassName() const override { return "TFieldForm"; }
     TPanel* Panel1;
 };
-
-// Lines 1-5; the body starts on line 6.
-const String kHead =
-    "object F: TTestForm\n  ClientWidth = 100\n  ClientHeight = 100\n"
-    "  PixelsPerInch = 96\n  TextHeight = 13\n";
 
 }  // namespace
 
@@ -120,8 +107,7 @@ class TestLayout : public QObject {
         QFETCH(QString, reason);
         auto* f = new TTestForm(Application);
         try {
-            LoadFormFromText(*f, kHead + body.toStdString() + "end\n", "broken.layout",
-                             dir.path().toStdString());
+            f->Load(body.toStdString(), dir.path().toStdString(), "broken.layout");
             QFAIL("no error");
         } catch (const ELayoutError& e) {
             QCOMPARE(QString::fromStdString(e.File), QString("broken.layout"));

@@ -28,9 +28,7 @@ class TestMainWindow : public QObject {
     QString home;
 
     // The title song the book finds in the current directory.
-    void Song(double seconds) {
-        QVERIFY(WriteTone(dir.filePath("rovtak.wav").toStdString(), seconds));
-    }
+    void Song(double seconds) { QVERIFY(WriteFile(dir.filePath("rovtak.wav"), ToneWav(seconds))); }
     void Start() {
         book.main->Show();
         QVERIFY(Activate(book.main));

@@ -2,35 +2,26 @@
 # manager, driven with xdotool and checked with xwininfo. Sourced.
 set -euo pipefail
 
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/services/x.sh"
+
 # With BOOK_E2E_WM (openbox or metacity) the test gets an X server and that
 # window manager of its own: their frames differ, and the book must follow
 # either. Without it, the shared display that scripts/test starts.
-start_x() {
-    local wm=$1 dir fd
+own_x() {
+    local wm=$1 dir
     dir=$(mktemp -d /tmp/byeolmuri-x.XXXXXX)
-    exec {fd}>"$dir/display"
-    Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
-    local xpid=$!
-    exec {fd}>&-
-    for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$dir/display")"
-    until xdpyinfo >/dev/null 2>&1; do sleep 0.02; done
-    case $wm in
-        openbox) openbox --sm-disable >"$dir/wm.log" 2>&1 & ;;
-        # No session bus here: metacity reads its defaults without one.
-        metacity) GSETTINGS_BACKEND=memory metacity --replace --no-composite >"$dir/wm.log" 2>&1 & ;;
-        *) echo "unknown window manager $wm" >&2; exit 2 ;;
-    esac
-    local wpid=$!
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.02; done
+    start_x "$dir" "$wm" || { rm -rf "$dir"; echo "FAIL: no X server with $wm" >&2; exit 1; }
+    export DISPLAY=$X_DISPLAY
     # Whatever trap the test sets, the server and its window manager go
-    # when the test's shell does.
-    ( while kill -0 $$ 2>/dev/null; do sleep 0.5; done
-      kill "$wpid" "$xpid" 2>/dev/null; rm -rf "$dir" ) >/dev/null 2>&1 &
+    # when the test's shell does; a signal to the whole test (a time limit,
+    # Ctrl+C) leaves this watcher to clean up after it.
+    ( trap '' INT TERM HUP
+      while kill -0 $$ 2>/dev/null; do sleep 0.5; done
+      stop_x; rm -rf "$dir" ) >/dev/null 2>&1 &
     BOOK_E2E_WM_NAME=$wm
 }
 if [ -n "${BOOK_E2E_WM:-}" ]; then
-    start_x "$BOOK_E2E_WM"
+    own_x "$BOOK_E2E_WM"
 else
     : "${BOOK_TEST_DISPLAY:?scripts/test starts the X server}"
     export DISPLAY=$BOOK_TEST_DISPLAY
@@ -115,10 +106,19 @@ above() {
 }
 active_window() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p' | cut -d, -f1)"; }
 
-# Waits up to five seconds for a command to succeed.
+# Waits for a command to succeed, up to five seconds or with -t up to that
+# many; after the deadline the command's last try decides.
 wait_for() {
-    for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done
-    "$@"
+    local limit=5
+    if [ "$1" = -t ]; then
+        limit=$2
+        shift 2
+    fi
+    local end=$(( ${EPOCHREALTIME/[.,]/} + limit * 1000000 ))
+    until "$@"; do
+        [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || { "$@"; return; }
+        sleep 0.05
+    done
 }
 
 # "x y w h" of the client window itself, absolute.
@@ -200,12 +200,25 @@ pixel_is() {
     [ "$r $g $b" = "$3" ]
 }
 
-# " 펼쳐보기", the upper button on the cover's right (346..509, 37..181 of the
-# client at 96 dpi, under the menu bar), once the curtains that cover it at
-# start-up have dropped at the first one-second tick.
+# True once the curtains that cover the cover's two buttons at start-up have
+# dropped (at the first one-second tick): the buttons' silver face shows on
+# both where the curtains' black and grey were. The buttons lie at 346..509,
+# 37..324 of the client at 96 dpi, under the menu bar; $2 is the bar's
+# height, by default the client's height less the cover's 375.
+buttons_bare() {
+    local x y w h top at ax ay
+    read -r x y w h < <(client_of "$1")
+    top=$(( y + ${2:-$(( h - 375 ))} ))
+    for at in "380 60" "427 60" "470 60" "380 210" "470 210"; do
+        read -r ax ay <<<"$at"
+        pixel_is $(( x + ax )) $(( top + ay )) "192 192 192" || return 1
+    done
+}
+
+# " 펼쳐보기", the upper button on the cover's right, once it shows whole.
 open_book() {
     local x y w h
-    sleep 1.3
+    wait_for buttons_bare "$main" || fail "the curtains over the cover's buttons never dropped"
     read -r x y w h < <(client_of "$main")
     xdotool mousemove --sync $(( x + 427 )) $(( y + h - 375 + 100 )) click 1
 }

@@ -54,7 +54,7 @@ wait_for pixel_is $(( cx0 + cw0 - 2 )) $(( cy0 + ch0 - 2 )) "$PURPLE" || fail "r
 # and the contents window dock to the screen's edges.
 wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
 wait_for fills_screen "$main" || fail "not maximised again"
-sleep 1.3
+wait_for buttons_bare "$main" "$menu" || fail "the curtains over the cover's buttons never dropped"
 read -r cx cy cw ch < <(client_of "$main")
 xdotool mousemove --sync $(( cx + 427 )) $(( cy + menu + 100 )) click 1
 find_open_book

@@ -64,13 +64,11 @@ wait_gone "$pid" '.' || fail "part 1 not closed"
 read -r qx qy qw qh < <(client_of "$palette")
 xdotool mousemove --sync $(( qx + 30 )) $(( qy + 87 + 12 )) click 1
 page=$(find_window "$pid" '.') || fail "part 1 not shown again"
-sleep 0.3
-above "$contents" "$page" || fail "after a choice the contents window is under part 1: $(stacking | tr '\n' ' ')"
+wait_for above "$contents" "$page" || fail "after a choice the contents window is under part 1: $(stacking | tr '\n' ' ')"
 # A menu part command: the contents window over the new page window.
 keys "$palette" ctrl+F2
 part2=$(find_window "$pid" '..') || fail "part 2 never shown"
-sleep 0.3
-above "$contents" "$part2" || fail "after Ctrl+F2 the contents window is under part 2"
+wait_for above "$contents" "$part2" || fail "after Ctrl+F2 the contents window is under part 2"
 
 # The player's open dialog and the error box of a file that is not a sound.
 echo "not a sound" >"$work/notes.wav"
@@ -93,7 +91,8 @@ stop_book
 # The contents drop-down, opened on the cover: the covering step maximises
 # the window, and the drop-down opens under "차례" where the bar now is.
 start_book "$bin"
-sleep 1.3
+# As the reader sees the cover: the curtains have dropped.
+wait_for buttons_bare "$main" || fail "the curtains over the cover's buttons never dropped"
 read -r cx cy cw ch < <(client_of "$main")
 xdotool mousemove --sync $(( cx + 50 )) $(( cy + 8 )) click 1
 popup_under_bar() {

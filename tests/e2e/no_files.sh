@@ -5,28 +5,18 @@
 # no file may have been opened for writing, created, renamed or removed
 # anywhere else.
 bin=$1
+# An X server and window manager of its own: nothing the other end-to-end
+# tests left on theirs can hold the traced start-up back.
+BOOK_E2E_WM=${BOOK_E2E_WM:-openbox}
 source "$(dirname "$0")/lib.sh"
 command -v strace >/dev/null || fail "strace is not installed"
 work=$(mktemp -d)
 trap 'kill -9 "$pid" 2>/dev/null || true; kill "$tracer" 2>/dev/null || true
-      wait "$tracer" 2>/dev/null || true; kill "$wm" "$xvfb" 2>/dev/null || true
-      wait "$wm" "$xvfb" 2>/dev/null || true; [ -n "${BOOK_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+      wait "$tracer" 2>/dev/null || true; [ -n "${BOOK_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 # BOOK_KEEP_WORK=1 keeps the folders and the trace for a look afterwards.
-pid="" tracer="" wm="" xvfb=""
-mkdir -p "$work"/{home,config,cache,data,state,run,cwd,trace,x}
+pid="" tracer=""
+mkdir -p "$work"/{home,config,cache,data,state,run,cwd,trace}
 chmod 700 "$work/run"
-# An X server and window manager of its own: nothing the other end-to-end
-# tests left on theirs can hold the traced start-up back.
-exec 3>"$work/x/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/x/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 200); do [ -s "$work/x/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/x/display")"
-until xdpyinfo >/dev/null 2>&1; do sleep 0.02; done
-openbox --sm-disable >"$work/x/openbox.log" 2>&1 &
-wm=$!
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.02; done
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
     XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/run
 cd "$work/cwd"
@@ -57,8 +47,9 @@ until main=$(visible_named "$pid" "  별무리 정원 - 버슬 시집"); do
     [ $SECONDS -lt $deadline ] || fail "main window never mapped"
     sleep 0.1
 done
-sleep 1.3
+wait_for -t 60 only_window_shown "$pid" || fail "the splash stayed"
 main=$(find_window "$pid" "  별무리 정원 - 버슬 시집")
+wait_for -t 60 buttons_bare "$main" || fail "the curtains over the cover's buttons never dropped"
 read -r mx my mw mh < <(client_of "$main")
 xdotool mousemove --sync $(( mx + 427 )) $(( my + mh - 375 + 100 )) click 1
 find_window "$pid" '.' >/dev/null || fail "part 1 never shown"

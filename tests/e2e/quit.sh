@@ -19,7 +19,7 @@ stop_book
 # The about and help windows up, then the quit button, once the curtains
 # that cover the buttons' middle at start-up have dropped.
 start_book "$bin"
-sleep 1.3
+wait_for buttons_bare "$main" || fail "the curtains over the cover's buttons never dropped"
 keys "$main" F1
 help=$(find_window "$pid" '.......') || fail "no help window"
 keys "$main" F2

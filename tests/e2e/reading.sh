@@ -26,10 +26,11 @@ shows_a_page() { ! shows_cover "$1"; }
 
 main=$(find_window "$pid" "  별무리 정원 - 버슬 시집") || fail "main window never mapped"
 read -r sw sh < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
-# The curtains drop at the first one-second tick; then the button shows whole.
-sleep 1.3
 # Found again: the splash can carry the book's name for a moment.
+wait_for only_window_shown "$pid" || fail "the splash stayed"
 main=$(find_window "$pid" "  별무리 정원 - 버슬 시집")
+# The curtains drop at the first one-second tick; then the button shows whole.
+wait_for buttons_bare "$main" || fail "the curtains over the buttons never dropped"
 read -r mx my mw mh < <(client_of "$main")
 # " 펼쳐보기" is the upper of the two buttons on the right: (346..509, 37..181)
 # in the client area at 96 dpi, under the menu bar (the window is taller).
@@ -44,30 +45,33 @@ elapsed=$(( (t1 - t0) / 1000000 ))
 contents=$(find_window "$pid" '   차      례') || fail "no contents window"
 palette=$(find_window "$pid" '      1  부') || fail "no part 1 palette"
 dedication=$(find_window "$pid" '......') || fail "no dedication window"
-sleep 0.3
 
-# The window manager maximises a little after the request.
-for _ in $(seq 60); do
+# The window manager maximises and places a little after the requests: the
+# frames are read until all are in place, then each is judged.
+placed() {
     read -r fx fy fw fh < <(frame_of "$main")
-    [ "$fw" -ge $(( sw - 2 )) ] && break
-    sleep 0.05
-done
+    read -r px py pw ph < <(frame_of "$page")
+    read -r cx cy cw ch < <(frame_of "$contents")
+    read -r lx ly lw lh < <(frame_of "$palette")
+    read -r dx dy dw dh < <(frame_of "$dedication")
+    [ "$fw" -ge $(( sw - 2 )) ] && near "$px" $(( (sw - pw) / 2 )) 3 &&
+        near "$cx" 0 2 && near "$cy" "$py" 2 && near "$ch" "$ph" 2 &&
+        near $(( lx + lw )) $(( sw - 5 )) 3 && near "$ly" "$py" 2 &&
+        near "$dx" $(( (sw - dw) / 2 )) 3
+}
+wait_for placed || true
 [ "$fw" -ge $(( sw - 2 )) ] || fail "main window not maximised: ${fw}x$fh"
-read -r px py pw ph < <(frame_of "$page")
 near "$px" $(( (sw - pw) / 2 )) 3 || fail "part 1 not centred: $px"
-read -r cx cy cw ch < <(frame_of "$contents")
 near "$cx" 0 2 || fail "contents window not at the left edge: $cx"
 near "$cy" "$py" 2 || fail "contents window not level with part 1: $cy vs $py"
 near "$ch" "$ph" 2 || fail "contents window not as tall as part 1: $ch vs $ph"
-read -r lx ly lw lh < <(frame_of "$palette")
 near $(( lx + lw )) $(( sw - 5 )) 3 || fail "palette not at the right edge: $lx+$lw"
 near "$ly" "$py" 2 || fail "palette not level with part 1"
-import -window root "${BOOK_E2E_SHOTS:-$work}/open-book.png"
-# Part 1's silver backdrop at its top left, the dedication in the middle.
-read -r r g b < <(pixel $(( px + 8 )) $(( py + 40 )))
-[ "$r" = 192 ] && [ "$g" = 192 ] && [ "$b" = 192 ] || fail "part 1 backdrop is $r $g $b"
-read -r dx dy dw dh < <(frame_of "$dedication")
 near "$dx" $(( (sw - dw) / 2 )) 3 || fail "dedication not centred"
+# Part 1's silver backdrop at its top left, once painted.
+wait_for pixel_is $(( px + 8 )) $(( py + 40 )) "192 192 192" ||
+    fail "part 1 backdrop is $(pixel $(( px + 8 )) $(( py + 40 )))"
+import -window root "${BOOK_E2E_SHOTS:-$work}/open-book.png"
 
 # Any key puts the dedication away.
 xdotool key --window "$dedication" Escape

@@ -64,7 +64,9 @@ start_and_open() {
     "$bin" >"$work/out.log" 2>"$work/err.log" &
     pid=$!
     main=$(find_window "$pid" "$main_caption") || fail "main window never mapped"
-    sleep 0.3
+    # The splash can carry the book's name for a moment.
+    wait_for only_window_shown "$pid" || fail "the splash stayed"
+    main=$(find_window "$pid" "$main_caption")
     xdotool windowactivate --sync "$main"
     xdotool key F3
     player=$(find_window "$pid" "$player_caption") || fail "F3 showed no player"
@@ -79,7 +81,7 @@ open_in_player() {
     before=$(windows_of "$pid")
     xdotool key Return
     dialog=$(new_window "$pid" "$before") || fail "Enter in the player opened no dialog"
-    sleep 0.3
+    wait_for is_active "$dialog" || fail "the open dialog does not have the keyboard"
     xdotool type --delay 5 "$1"
     xdotool key Return
     wait_gone_id "$dialog" || fail "the open dialog stayed"
@@ -112,20 +114,26 @@ dark "$r" "$g" "$b" && fail "the file line does not show the path"
 # Play, the first button of the bar.
 xdotool mousemove --sync $(( px + $(scaled 15) + $(scaled 307) / 18 )) \
     $(( py + $(scaled 25) + $(scaled 30) / 2 )) click 1
-sleep 0.5
-read -r r g b < <(pixel $(( px + $(scaled 116) + 20 )) $(( py + $(scaled 166) + 6 )))
-dark "$r" "$g" "$b" && fail "the play-state line is empty after Play"
+lit() {
+    local r g b
+    read -r r g b < <(pixel "$1" "$2")
+    ! dark "$r" "$g" "$b"
+}
+wait_for lit $(( px + $(scaled 116) + 20 )) $(( py + $(scaled 166) + 6 )) ||
+    fail "the play-state line is empty after Play"
 read -r vx vy vw vh < <(client_of "$video")
 [ "$vw" -ge 100 ] && [ "$vh" -ge 80 ] || fail "video window is ${vw}x$vh"
 # The window manager may place the video window under the book's
 # stay-on-top windows: raise it for the pictures.
 xdotool windowactivate --sync "$video" 2>/dev/null || xdotool windowraise "$video"
 import -window root -crop "${vw}x${vh}+${vx}+${vy}" "$work/first.png"
-sleep 1
-import -window root -crop "${vw}x${vh}+${vx}+${vy}" "$work/second.png"
+moved() {
+    import -window root -crop "${vw}x${vh}+${vx}+${vy}" "$work/second.png"
+    changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
+    [ "${changed%% *}" -gt 50 ] 2>/dev/null
+}
+wait_for moved || fail "the video window did not change in five seconds ($changed pixels)"
 [ -n "${BOOK_E2E_SHOTS:-}" ] && cp "$work/second.png" "$BOOK_E2E_SHOTS/video.png"
-changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
-[ "${changed%% *}" -gt 50 ] 2>/dev/null || fail "the video window did not change in a second ($changed pixels)"
 book_answers "the video"
 grep -q . "$work/err.log" && { cat "$work/err.log" >&2; fail "the video run wrote to stderr"; }
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
@@ -157,6 +165,8 @@ wait_gone_id "$box" || fail "the error box stayed"
 xdotool windowactivate --sync "$player"
 open_in_player "$work/tone.wav"
 if pactl info >/dev/null 2>&1; then
+    # A refusal would come as a second line within a moment; there is
+    # nothing to see of a sound that plays, so give it that moment.
     sleep 0.5
     [ "$(wc -l <"$work/err.log")" -eq 1 ] || fail "the sound was refused: $(cat "$work/err.log")"
 else

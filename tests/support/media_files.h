@@ -12,38 +12,9 @@
 #include <QString>
 #include <QtEndian>
 #include <algorithm>
-#include <cmath>
-#include <numbers>
+#include <cstdlib>
 
-// A 440 Hz tone as 16-bit mono PCM. dataSeconds, when given, is the length the
-// header claims instead, to make a truncated file.
-inline QByteArray ToneWav(double seconds, double dataSeconds = -1) {
-    const int rate = 22050;
-    const auto frames = static_cast<quint32>(seconds * rate);
-    const auto claimed = static_cast<quint32>((dataSeconds < 0 ? seconds : dataSeconds) * rate);
-    QByteArray out;
-    auto put16 = [&](quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto put32 = [&](quint32 v) {
-        put16(quint16(v & 0xffff));
-        put16(quint16(v >> 16));
-    };
-    out.append("RIFF");
-    put32(36 + claimed * 2);
-    out.append("WAVEfmt ");
-    put32(16);
-    put16(1);  // PCM
-    put16(1);  // mono
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    out.append("data");
-    put32(claimed * 2);
-    for (quint32 i = 0; i < frames; ++i)
-        put16(quint16(
-            qint16(std::lround(16000 * std::sin(2 * std::numbers::pi * 440.0 * i / rate)))));
-    return out;
-}
+#include "support/wave.h"
 
 // A Standard MIDI File: two piano chords of half a second each.
 inline QByteArray ChordsMidi() {
@@ -61,11 +32,6 @@ inline QByteArray ChordsMidi() {
     out.append(reinterpret_cast<const char*>(&length), 4);
     out.append(reinterpret_cast<const char*>(track), sizeof track);
     return out;
-}
-
-inline bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // Why the sound server cannot be used, or "" when it can.
