@@ -9,12 +9,9 @@ root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root"
 [ -e .git ] || { echo "lint_qt_includes: skipped, $root is not a git work tree"; exit 77; }
 allowed='^(platform|tests|bench|fuzz|content/generator)/'
-# Registers the packed pictures and layouts with Qt's resource system: glue
-# between the build's data and the platform layer, not code above it.
-exceptions='^content/embedded\.cpp:'
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h' | grep -Ev "$allowed" || true)
 [ ${#files[@]} -gt 0 ] || { echo "lint_qt_includes: git lists no C++ files to check in $root"; exit 1; }
-hits=$(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "${files[@]}" | grep -Ev "$exceptions" || true)
+hits=$(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "${files[@]}" || true)
 if [ -n "$hits" ]; then
     echo "$hits"
     echo
