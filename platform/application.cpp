@@ -9,6 +9,12 @@
 #include <cstdio>
 
 #include "platform/accessibility.h"
+#include "platform/buttons.h"
+#include "platform/dialogs.h"
+#include "platform/mediaplayer.h"
+#include "platform/menus.h"
+#include "platform/printer.h"
+#include "platform/stdctrls.h"
 
 TApplication* Application = nullptr;
 const char* const kBookWindow = "bookWindow";
@@ -71,6 +77,13 @@ void TApplication::SetDesktopEntry(const String& name) {
 void TApplication::Initialize() {
     InstallFontSubstitutions();
     InstallAccessibility();
+    // The classes the layouts may name.
+    RegisterStandardControls();
+    RegisterButtonControls();
+    RegisterMenuClasses();
+    RegisterDialogClasses();
+    RegisterMediaPlayerClass();
+    RegisterPrinterClasses();
 }
 
 void TApplication::Run() {

@@ -24,6 +24,7 @@
 #include "platform/menus.h"
 #include "platform/peer.h"
 #include "platform/printer.h"
+#include "platform/properties.h"
 #include "platform/x11_window.h"
 
 namespace {
@@ -162,7 +163,7 @@ void TForm::LoadLayout(const String& className) {
     LoadFormLayout(*this, className);
 }
 
-const THandler* TForm::FindHandler(const String& name) const {
+const std::any* TForm::FindHandler(const String& name) const {
     auto it = handlers_.find(name);
     return it == handlers_.end() ? nullptr : &it->second;
 }
@@ -177,6 +178,83 @@ std::vector<String> TForm::UnboundFields() const {
     for (const auto& [name, slot] : fields_)
         if (!slot.bound()) out.push_back(name);
     return out;
+}
+
+const TPropertyTable& TForm::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TForm>(&TWinControl::Table())
+            // The outer frame on the desktop the layout was drawn on.
+            .Set("Left", [](TForm& f, R r) { f.SetDesignLeft(r.Coord()); })
+            .Set("Top", [](TForm& f, R r) { f.SetDesignTop(r.Coord()); })
+            .Set("Width", [](TForm& f, R r) { f.SetDesignOuterWidth(r.Size()); })
+            .Set("Height", [](TForm& f, R r) { f.SetDesignOuterHeight(r.Size()); })
+            .Set("ClientWidth", [](TForm& f, R r) { f.SetDesignClientWidth(r.Size()); })
+            .Set("ClientHeight", [](TForm& f, R r) { f.SetDesignClientHeight(r.Size()); })
+            .Set("PixelsPerInch",
+                 [](TForm& f, R r) {
+                     f.SetDesignResolution(static_cast<int>(r.Int(24, 960)), f.TextHeight());
+                 })
+            .Set("TextHeight",
+                 [](TForm& f, R r) {
+                     f.SetDesignResolution(f.PixelsPerInch(), static_cast<int>(r.Int(4, 200)));
+                 })
+            .Set("Visible",
+                 [](TForm&, R r) {
+                     if (r.Bool()) r.Fail("a window is created hidden");
+                 })
+            .Set("BorderStyle",
+                 [](TForm& f, R r) {
+                     f.SetBorderStyle(r.Enum<TFormBorderStyle>({{"bsNone", bsNone},
+                                                                {"bsSingle", bsSingle},
+                                                                {"bsSizeable", bsSizeable},
+                                                                {"bsDialog", bsDialog},
+                                                                {"bsToolWindow", bsToolWindow},
+                                                                {"bsSizeToolWin", bsSizeToolWin}}));
+                 })
+            .Set("FormStyle",
+                 [](TForm& f, R r) {
+                     f.SetFormStyle(r.Enum<TFormStyle>(
+                         {{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}}));
+                 })
+            .Set("Position",
+                 [](TForm& f, R r) {
+                     f.SetPosition(r.Enum<TPosition>({{"poDesigned", poDesigned},
+                                                      {"poDefaultSizeOnly", poDefaultSizeOnly},
+                                                      {"poScreenCenter", poScreenCenter}}));
+                 })
+            .Set("PrintScale",
+                 [](TForm& f, R r) {
+                     f.SetPrintScale(r.Enum<TPrintScale>({{"poNone", poNone},
+                                                          {"poProportional", poProportional},
+                                                          {"poPrintToFit", poPrintToFit}}));
+                 })
+            .Set("WindowState",
+                 [](TForm& f, R r) {
+                     f.SetWindowState(r.Enum<TWindowState>(
+                         {{"wsNormal", wsNormal}, {"wsMaximized", wsMaximized}}));
+                 })
+            .Set("AutoScroll", [](TForm& f, R r) { f.SetAutoScroll(r.Bool()); })
+            .Set("Menu",
+                 [](TForm& f, R r) {
+                     r.Later([&f, name = r.ComponentName()](R later) {
+                         auto* menu = dynamic_cast<TMainMenu*>(f.FindComponent(name));
+                         if (!menu) later.Fail("no main menu '" + name + "'");
+                         f.SetMenu(menu);
+                     });
+                 })
+            // Named, not yet used.
+            .Set("ActiveControl", [](TForm&, R r) { r.ComponentName(); })
+            // Read, not yet used.
+            .Set("Icon",
+                 [](TForm&, R r) {
+                     TPicture icon;
+                     r.Picture(icon, TPicture::Kind::Icon16);
+                 })
+            .Event("OnCreate", &TForm::OnCreate)
+            .Event("OnKeyDown", &TForm::OnKeyDown)
+            .Event("OnKeyPress", &TForm::OnKeyPress);
+    return table;
 }
 
 void TForm::AfterConstruction() {

@@ -8,6 +8,7 @@
 
 #include "platform/application.h"
 #include "platform/peer.h"
+#include "platform/properties.h"
 
 TVideoOutput TMediaPlayer::DefaultVideoOutput = TVideoOutput::Automatic;
 
@@ -249,6 +250,17 @@ void TMediaPlayer::Report(TMPNotifyValues v) {
     }
     notifyValue_ = v;
     if (OnNotify) Application->Guard([&] { OnNotify(this); });
+}
+
+const TPropertyTable& TMediaPlayer::Table() {
+    static const TPropertyTable table = TProperties<TMediaPlayer>(&TWinControl::Table())
+                                            .Event("OnClick", &TMediaPlayer::OnClick)
+                                            .Event("OnNotify", &TMediaPlayer::OnNotify);
+    return table;
+}
+
+void RegisterMediaPlayerClass() {
+    RegisterComponentClass<TMediaPlayer>("TMediaPlayer");
 }
 
 // ------------------------------------------------------------ the bar

@@ -10,6 +10,7 @@
 
 #include "platform/application.h"
 #include "platform/peer.h"
+#include "platform/properties.h"
 
 namespace {
 
@@ -87,6 +88,27 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 TMenuItem::~TMenuItem() {
     if (parent_) std::erase(parent_->items_, this);
     for (TMenuItem* i : items_) i->parent_ = nullptr;
+}
+
+const TPropertyTable& TMenuItem::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TMenuItem>(nullptr)
+            .Set("Caption", [](TMenuItem& m, R r) { m.SetCaption(r.Str()); })
+            .Set("ShortCut",
+                 [](TMenuItem& m, R r) { m.SetShortCut(static_cast<int>(r.Int(0, 0xFFFF))); })
+            .Set("Enabled", [](TMenuItem& m, R r) { m.SetEnabled(r.Bool()); })
+            .Event("OnClick", &TMenuItem::OnClick);
+    return table;
+}
+
+String TMenuItem::PlaceIn(TComponent& parent) {
+    if (parent.Holds() != TNesting::MenuItems) return "a menu item must lie in a menu";
+    if (auto* menu = dynamic_cast<TMainMenu*>(&parent))
+        menu->Items()->Add(this);
+    else
+        static_cast<TMenuItem&>(parent).Add(this);
+    return {};
 }
 
 void TMenuItem::Add(TMenuItem* item) {
@@ -200,4 +222,9 @@ QMenuBar* TMainMenu::BuildMenuBar(QWidget* window) {
 void TMainMenu::Popup(TMenuItem* barItem) {
     if (!bar_ || !barItem->menu_) return;
     bar_->setActiveAction(barItem->menu_->menuAction());
+}
+
+void RegisterMenuClasses() {
+    RegisterComponentClass<TMainMenu>("TMainMenu");
+    RegisterComponentClass<TMenuItem>("TMenuItem");
 }

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/buttons.h"
 #include "platform/layout.h"
 #include "platform/stdctrls.h"
 #include "support/pictures.h"
@@ -88,6 +89,11 @@ class TestLayout : public QObject {
             "F.P.OnClick", "unknown handler 'NoSuchHandler'");
         row("handler of another kind", "  object P: TPanel\n    OnMouseMove = Clicked\n  end\n", 7,
             "F.P.OnMouseMove", "does not fit");
+        row("player's click of a plain control's kind",
+            "  object M: TMediaPlayer\n    OnClick = Clicked\n  end\n", 7, "F.M.OnClick",
+            "handler 'Clicked' does not fit this event");
+        row("menu item's place", "  object M: TMenuItem\n  end\n", 6, "F.M",
+            "a menu item must lie in a menu");
         row("missing picture", "  object I: TImage\n    Picture = 'absent.bmp'\n  end\n", 7,
             "F.I.Picture", "'absent.bmp' not found");
         row("truncated picture", "  object I: TImage\n    Picture = 'truncated.bmp'\n  end\n", 7,
@@ -146,6 +152,44 @@ class TestLayout : public QObject {
                          "h.layout");
         QVERIFY(h->Panel1);
         QCOMPARE(h->Panel1->Parent(), static_cast<TWinControl*>(h));
+    }
+
+    // A class's table holds its own properties and those of every class it
+    // derives from: a form takes a control's, a bitmap button those of a
+    // control, a windowed control and a button.
+    void aClassTakesItsBaseClassesProperties() {
+        auto* f = new TTestForm(Application);
+        LoadFormFromText(*f,
+                         kHead +
+                             "  Caption = 'window'\n"
+                             "  Color = clTeal\n"
+                             "  object B: TBitBtn\n"
+                             "    Left = 12\n"
+                             "    Caption = 'go'\n"
+                             "    TabOrder = 3\n"
+                             "    Default = True\n"
+                             "    Margin = 2\n"
+                             "    OnClick = Clicked\n"
+                             "  end\n"
+                             "  object T: TTimer\n"
+                             "    Left = 8\n"
+                             "    Interval = 250\n"
+                             "  end\n"
+                             "end\n",
+                         "derived.layout", dir.path().toStdString());
+        QCOMPARE(QString::fromStdString(f->Caption()), QString("window"));
+        QCOMPARE(f->Color(), clTeal);
+        auto* b = dynamic_cast<TBitBtn*>(f->FindComponent("B"));
+        QVERIFY(b);
+        QCOMPARE(b->Left(), 12);
+        QCOMPARE(QString::fromStdString(b->Caption()), QString("go"));
+        QCOMPARE(b->TabOrder(), 3);
+        QVERIFY(b->Default());
+        QCOMPARE(b->Margin(), 2);
+        QVERIFY(b->OnClick);
+        auto* t = dynamic_cast<TTimer*>(f->FindComponent("T"));
+        QVERIFY(t);
+        QCOMPARE(t->Interval(), 250);
     }
 
     void aLayoutIsForItsOwnClass() {
