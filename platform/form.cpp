@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
@@ -243,18 +244,37 @@ const TPropertyTable& TForm::Table() {
                          f.SetMenu(menu);
                      });
                  })
-            // Named, not yet used.
-            .Set("ActiveControl", [](TForm&, R r) { r.ComponentName(); })
-            // Read, not yet used.
+            .Set("ActiveControl",
+                 [](TForm& f, R r) {
+                     r.Later([&f, name = r.ComponentName()](R later) {
+                         auto* control = dynamic_cast<TWinControl*>(f.FindComponent(name));
+                         if (!control) later.Fail("no windowed control '" + name + "'");
+                         f.SetActiveControl(control);
+                     });
+                 })
             .Set("Icon",
-                 [](TForm&, R r) {
+                 [](TForm& f, R r) {
                      TPicture icon;
                      r.Picture(icon, TPicture::Kind::Icon16);
+                     f.SetIcon(icon);
                  })
             .Event("OnCreate", &TForm::OnCreate)
             .Event("OnKeyDown", &TForm::OnKeyDown)
             .Event("OnKeyPress", &TForm::OnKeyPress);
     return table;
+}
+
+void TForm::SetIcon(const TPicture& icon) {
+    window_->setWindowIcon(QIcon(icon.Pixmap()));
+}
+
+TWinControl* TForm::ActiveControl() const {
+    return activeControl_.empty() ? nullptr
+                                  : dynamic_cast<TWinControl*>(FindComponent(activeControl_));
+}
+
+void TForm::SetActiveControl(TWinControl* control) {
+    activeControl_ = control ? control->Name() : String();
 }
 
 void TForm::AfterConstruction() {
@@ -727,6 +747,13 @@ void TForm::SetVisible(bool visible) {
             window_->showMaximized();
         else
             window_->show();
+        if (!shownBefore_) {
+            shownBefore_ = true;
+            // The toolkit gives the keyboard to this control once the window
+            // is active, in place of the first in the tab order.
+            if (TWinControl* c = ActiveControl(); c && c->Handle()->focusPolicy() != Qt::NoFocus)
+                c->Handle()->setFocus(Qt::OtherFocusReason);
+        }
         LearnFrameOfStyle();
         marginsSeen_ = FrameOfStyle(borderStyle_).known;
         Expect(windowState_, windowState_ == wsNormal ? std::optional(BoundsRect()) : std::nullopt,

@@ -12,6 +12,7 @@ class QKeyEvent;
 class QMenuBar;
 class QTimer;
 class TMainMenu;
+class TPicture;
 
 struct TMargins {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -51,6 +52,11 @@ class TForm : public TWinControl {
     void SetMenu(TMainMenu* menu);
     // The top-level window; Handle() is its client area.
     QWidget* Window() const { return window_; }
+    // The window's icon, which the window manager shows with it.
+    void SetIcon(const TPicture& icon);
+    // The control that takes the keyboard when the window first shows.
+    TWinControl* ActiveControl() const;
+    void SetActiveControl(TWinControl* control);
 
     // The resolution the layout was drawn at.
     int PixelsPerInch() const { return pixelsPerInch_; }
@@ -197,4 +203,6 @@ class TForm : public TWinControl {
     };
     std::map<String, FieldSlot> fields_;
     std::map<String, std::any> handlers_;
+    String activeControl_;
+    bool shownBefore_ = false;
 };

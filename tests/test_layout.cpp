@@ -1,5 +1,6 @@
 // Reading layout descriptions: values, and errors that name the file, the
 // line and the property path.
+#include <QIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,7 @@ class TestLayout : public QObject {
         few.setColorTable(QVector<QRgb>(16, qRgb(1, 2, 3)));
         few.fill(0);
         QVERIFY(SaveBmp(few, dir.filePath("few.bmp")));
+        QVERIFY(SaveSixteenColourBmp(24, 16, dir.filePath("icon.bmp")));
         QFile text(dir.filePath("text.bmp"));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("this is not a picture at all, but long enough to look like a header......");
@@ -94,6 +96,11 @@ class TestLayout : public QObject {
             "handler 'Clicked' does not fit this event");
         row("menu item's place", "  object M: TMenuItem\n  end\n", 6, "F.M",
             "a menu item must lie in a menu");
+        row("active control named nowhere", "  ActiveControl = Nobody\n", 6, "F.ActiveControl",
+            "no windowed control 'Nobody'");
+        row("active control that takes no keyboard",
+            "  ActiveControl = I\n  object I: TImage\n  end\n", 6, "F.ActiveControl",
+            "no windowed control 'I'");
         row("missing picture", "  object I: TImage\n    Picture = 'absent.bmp'\n  end\n", 7,
             "F.I.Picture", "'absent.bmp' not found");
         row("truncated picture", "  object I: TImage\n    Picture = 'truncated.bmp'\n  end\n", 7,
@@ -190,6 +197,38 @@ class TestLayout : public QObject {
         auto* t = dynamic_cast<TTimer*>(f->FindComponent("T"));
         QVERIFY(t);
         QCOMPARE(t->Interval(), 250);
+    }
+
+    // The form's icon is the picture it names, a 24 x 16 one here.
+    void theIconIsTheWindows() {
+        auto* f = new TTestForm(Application);
+        QVERIFY(f->Window()->windowIcon().isNull());
+        LoadFormFromText(*f, kHead + "  Icon = 'icon.bmp'\nend\n", "icon.layout",
+                         dir.path().toStdString());
+        const QIcon icon = f->Window()->windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(24, 16)});
+    }
+
+    // The active control takes the keyboard when the window first shows, in
+    // place of the first in the tab order.
+    void theActiveControlTakesTheKeyboard() {
+        auto* f = new TTestForm(Application);
+        LoadFormFromText(
+            *f,
+            kHead +
+                "  ActiveControl = Second\n"
+                "  object First: TButton\n    TabOrder = 0\n    TabStop = True\n  end\n"
+                "  object Second: TButton\n    TabOrder = 1\n    TabStop = True\n  end\n"
+                "end\n",
+            "active.layout");
+        auto* second = dynamic_cast<TButton*>(f->FindComponent("Second"));
+        QVERIFY(second);
+        QCOMPARE(f->ActiveControl(), second);
+        f->Show();
+        QTRY_VERIFY(f->Window()->isActiveWindow());
+        QTRY_VERIFY(second->Focused());
+        QVERIFY(!dynamic_cast<TButton*>(f->FindComponent("First"))->Focused());
     }
 
     void aLayoutIsForItsOwnClass() {
