@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/accessibility.h"
-#include "platform/application.h"
+#include "platform/guard.h"
 #include "platform/peer.h"
 #include "platform/properties.h"
 
@@ -339,16 +339,16 @@ const TPropertyTable& TControl::Table() {
 }
 
 void TControl::Click() {
-    if (OnClick) Application->Guard([&] { OnClick(this); });
+    if (OnClick) Guard([&] { OnClick(this); });
 }
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (OnMouseDown) Application->Guard([&] { OnMouseDown(this, button, shift, x, y); });
+    if (OnMouseDown) Guard([&] { OnMouseDown(this, button, shift, x, y); });
 }
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (OnMouseUp) Application->Guard([&] { OnMouseUp(this, button, shift, x, y); });
+    if (OnMouseUp) Guard([&] { OnMouseUp(this, button, shift, x, y); });
 }
 void TControl::MouseMove(TShiftState shift, int x, int y) {
-    if (OnMouseMove) Application->Guard([&] { OnMouseMove(this, shift, x, y); });
+    if (OnMouseMove) Guard([&] { OnMouseMove(this, shift, x, y); });
 }
 
 // ------------------------------------------------------------- TWinControl

@@ -21,10 +21,10 @@
 #include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/buttons.h"
+#include "platform/guard.h"
 #include "platform/layout.h"
 #include "platform/menus.h"
 #include "platform/peer.h"
-#include "platform/printer.h"
 #include "platform/properties.h"
 #include "platform/x11_window.h"
 
@@ -278,7 +278,7 @@ void TForm::SetActiveControl(TWinControl* control) {
 }
 
 void TForm::AfterConstruction() {
-    if (OnCreate) Application->Guard([&] { OnCreate(this); });
+    if (OnCreate) Guard([&] { OnCreate(this); });
 }
 
 // ------------------------------------------------------------ window style
@@ -491,11 +491,11 @@ bool TForm::WindowKeyPress(QKeyEvent* e) {
     if (!OnKeyDown && !OnKeyPress) return false;
     int key = VirtualKeyFromQt(e->key());
     const TShiftState shift = ShiftFromQt(e->modifiers(), Qt::NoButton);
-    if (OnKeyDown && key) Application->Guard([&] { OnKeyDown(this, key, shift); });
+    if (OnKeyDown && key) Guard([&] { OnKeyDown(this, key, shift); });
     const QString text = e->text();
     if (OnKeyPress && !text.isEmpty() && text[0].isPrint()) {
         char32_t ch = text.toUcs4().value(0);
-        Application->Guard([&] { OnKeyPress(this, ch); });
+        Guard([&] { OnKeyPress(this, ch); });
     }
     return true;
 }
@@ -762,7 +762,7 @@ void TForm::SetVisible(bool visible) {
         visible_ = false;
         centredAtShowing_ = false;
         window_->hide();
-        if (OnHide) Application->Guard([this] { OnHide(this); });
+        if (OnHide) Guard([this] { OnHide(this); });
     }
 }
 
@@ -860,10 +860,6 @@ void TForm::Update() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
     w->repaint();
-}
-
-void TForm::Print() {
-    PrintForm(*this);
 }
 
 void TForm::AccessibleNameChanged() {

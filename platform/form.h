@@ -78,8 +78,6 @@ class TForm : public TWinControl {
     void Hide();
     void Close();   // hides; the main form ends the application instead
     void Update();  // paints now, without the event loop
-    // The client area on one page of the current printer, sized by PrintScale.
-    void Print();
     // Runs `then` once from the event loop after the window has first been
     // painted: for work that must not hold up what the reader sees first.
     void AfterFirstPaint(std::function<void()> then);

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "platform/application.h"
+#include "platform/guard.h"
 #include "platform/peer.h"
 #include "platform/properties.h"
 
@@ -204,7 +204,7 @@ void TMediaPlayer::EnableForOpenFile() {
 }
 
 void TMediaPlayer::Press(TMPBtnType b) {
-    Application->Guard([&] {
+    Guard([&] {
         bool doDefault = true;
         if (OnClick) OnClick(this, b, doDefault);
         if (!doDefault) return;
@@ -249,7 +249,7 @@ void TMediaPlayer::Report(TMPNotifyValues v) {
         Enable({btPause, btStop}, false);
     }
     notifyValue_ = v;
-    if (OnNotify) Application->Guard([&] { OnNotify(this); });
+    if (OnNotify) Guard([&] { OnNotify(this); });
 }
 
 const TPropertyTable& TMediaPlayer::Table() {

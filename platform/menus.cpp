@@ -8,7 +8,7 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include "platform/application.h"
+#include "platform/guard.h"
 #include "platform/peer.h"
 #include "platform/properties.h"
 
@@ -117,7 +117,7 @@ void TMenuItem::Add(TMenuItem* item) {
 }
 
 void TMenuItem::Click() {
-    if (OnClick) Application->Guard([&] { OnClick(this); });
+    if (OnClick) Guard([&] { OnClick(this); });
 }
 
 void TMenuItem::ClickPath() {

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/application.h"
+#include "platform/guard.h"
 #include "platform/properties.h"
 
 namespace {
@@ -339,7 +339,7 @@ void TTimer::Update() {
 }
 
 void TTimer::Tick() {
-    if (OnTimer) Application->Guard([&] { OnTimer(this); });
+    if (OnTimer) Guard([&] { OnTimer(this); });
 }
 
 void RegisterStandardControls() {
