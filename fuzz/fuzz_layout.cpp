@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fuzz/checks.h"
+#include "fuzz/layout_checks.h"
 #include "platform/application.h"
 
 namespace {

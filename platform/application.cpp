@@ -9,6 +9,13 @@
 #include <cstdio>
 
 #include "platform/accessibility.h"
+#include "platform/buttons.h"
+#include "platform/dialogs.h"
+#include "platform/guard.h"
+#include "platform/mediaplayer.h"
+#include "platform/menus.h"
+#include "platform/printer.h"
+#include "platform/stdctrls.h"
 
 TApplication* Application = nullptr;
 const char* const kBookWindow = "bookWindow";
@@ -41,6 +48,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     // A test harness may have made the toolkit's application object already.
     if (!QCoreApplication::instance()) qapp_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
+    SetErrorReporter([this](const String& message) { ShowException(message); });
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [this](QWidget*, QWidget* now) {
         if (now && now->window()->property(kBookWindow).toBool()) lastActive_ = now->window();
@@ -50,7 +58,10 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
 TApplication::~TApplication() {
     // Forms go before the toolkit they live in.
     DestroyComponents();
-    if (Application == this) Application = nullptr;
+    if (Application == this) {
+        Application = nullptr;
+        SetErrorReporter(nullptr);
+    }
 }
 
 void TApplication::DestroyComponents() {
@@ -71,6 +82,13 @@ void TApplication::SetDesktopEntry(const String& name) {
 void TApplication::Initialize() {
     InstallFontSubstitutions();
     InstallAccessibility();
+    // The classes the layouts may name.
+    RegisterStandardControls();
+    RegisterButtonControls();
+    RegisterMenuClasses();
+    RegisterDialogClasses();
+    RegisterMediaPlayerClass();
+    RegisterPrinterClasses();
 }
 
 void TApplication::Run() {
@@ -94,11 +112,7 @@ bool TApplication::HasDisplay() const {
 }
 
 void TApplication::Guard(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ShowException(e.what());
-    }
+    ::Guard(handler);
 }
 
 void TApplication::ShowException(const String& message) {

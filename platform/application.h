@@ -67,7 +67,8 @@ class TApplication : public TComponent {
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // Runs a handler; an error that leaves it is shown in the error box.
+    // Runs a handler; an error that leaves it is shown in the error box
+    // (platform/guard.h: the application reports the guard's errors).
     void Guard(const std::function<void()>& handler);
     void ShowException(const String& message);
     // Replaces the modal error box (tests script it through this).

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "platform/peer.h"
+#include "platform/properties.h"
 
 namespace {
 
@@ -319,4 +320,59 @@ void TListBox::ColorChanged() {
     pal.setColor(QPalette::Inactive, QPalette::Highlight, Q(Color()));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Q(Font().Color));
     Handle()->setPalette(pal);
+}
+
+const TPropertyTable& TButton::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TButton>(&TWinControl::Table())
+            .Set("Default", [](TButton& b, R r) { b.SetDefault(r.Bool()); })
+            .Set("Cancel", [](TButton& b, R r) { b.SetCancel(r.Bool()); });
+    return table;
+}
+
+const TPropertyTable& TBitBtn::Table() {
+    using R = const TPropertyReader&;
+    const auto glyph = [](TBitBtn& b, R r) {
+        r.Picture(b.Glyph(), TPicture::Kind::Palette256);
+        b.Invalidate();
+    };
+    static const TPropertyTable table =
+        TProperties<TBitBtn>(&TButton::Table())
+            .Set("Glyph.Data", glyph)
+            .Set("Glyph", glyph)
+            .Set("Margin", [](TBitBtn& b, R r) { b.SetMargin(static_cast<int>(r.Int(-1, 1000))); })
+            .Set("Spacing",
+                 [](TBitBtn& b, R r) { b.SetSpacing(static_cast<int>(r.Int(-1, 1000))); });
+    return table;
+}
+
+const TPropertyTable& TRadioButton::Table() {
+    static const TPropertyTable table =
+        TProperties<TRadioButton>(&TWinControl::Table())
+            .Set("Checked",
+                 [](TRadioButton& b, const TPropertyReader& r) { b.SetChecked(r.Bool()); });
+    return table;
+}
+
+const TPropertyTable& TListBox::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table = TProperties<TListBox>(&TWinControl::Table())
+                                            .Set("Items.Strings",
+                                                 [](TListBox& l, R r) {
+                                                     if (r.Value().kind != LayoutValue::List)
+                                                         r.Fail("expected a list of strings");
+                                                     l.SetItems(r.Value().items);
+                                                 })
+                                            .Set("ItemHeight", [](TListBox& l, R r) {
+                                                l.SetItemHeight(static_cast<int>(r.Int(1, 1000)));
+                                            });
+    return table;
+}
+
+void RegisterButtonControls() {
+    RegisterComponentClass<TButton>("TButton");
+    RegisterComponentClass<TBitBtn>("TBitBtn");
+    RegisterComponentClass<TRadioButton>("TRadioButton");
+    RegisterComponentClass<TListBox>("TListBox");
 }

@@ -12,6 +12,8 @@ class TButton : public TWinControl {
   public:
     explicit TButton(TComponent* owner);
     String ClassName() const override { return "TButton"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
     bool Default() const { return default_; }
     void SetDefault(bool on) { default_ = on; }
     bool Cancel() const { return cancel_; }
@@ -32,6 +34,8 @@ class TBitBtn : public TButton {
   public:
     explicit TBitBtn(TComponent* owner);
     String ClassName() const override { return "TBitBtn"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
     TPicture& Glyph() { return glyph_; }
     const TPicture& Glyph() const { return glyph_; }
     int Margin() const { return margin_; }  // glyph from the left edge; -1 centres
@@ -66,6 +70,8 @@ class TRadioButton : public TWinControl {
   public:
     explicit TRadioButton(TComponent* owner);
     String ClassName() const override { return "TRadioButton"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
     bool Checked() const;
     void SetChecked(bool on);
     void SetCaption(const String& caption) override;
@@ -79,6 +85,8 @@ class TListBox : public TWinControl {
   public:
     explicit TListBox(TComponent* owner);
     String ClassName() const override { return "TListBox"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
     const std::vector<String>& Items() const { return items_; }
     void SetItems(const std::vector<String>& items);
     int ItemIndex() const;
@@ -95,3 +103,6 @@ class TListBox : public TWinControl {
     std::vector<String> items_;
     int itemHeight_ = 16;
 };
+
+// Registers the classes above for the layouts.
+void RegisterButtonControls();

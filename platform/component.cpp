@@ -22,3 +22,15 @@ TComponent* TComponent::FindComponent(const String& name) const {
                            [&](TComponent* c) { return c->Name() == name; });
     return it == components_.end() ? nullptr : *it;
 }
+
+String TComponent::PlaceIn(TComponent& parent) {
+    return parent.Holds() == TNesting::MenuItems ? "a menu holds only menu items" : "";
+}
+
+bool TComponent::AssignField(const String&, TComponent*) {
+    return true;
+}
+
+const std::any* TComponent::FindHandler(const String&) const {
+    return nullptr;
+}

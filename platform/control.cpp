@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "platform/accessibility.h"
-#include "platform/application.h"
+#include "platform/guard.h"
 #include "platform/peer.h"
+#include "platform/properties.h"
 
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;
@@ -251,20 +252,116 @@ void TControl::ChangeScale(int m, int d) {
     SetBounds(l, t, r - l, b - t);
 }
 
+String TControl::PlaceIn(TComponent& parent) {
+    if (String why = TComponent::PlaceIn(parent); !why.empty()) return why;
+    auto* windowed = dynamic_cast<TWinControl*>(&parent);
+    if (!windowed) return "a control must lie on a windowed control";
+    SetParent(windowed);
+    return {};
+}
+
+namespace {
+
+// Setting a font property gives the control a font of its own, which no
+// longer follows its parent's.
+void SetFontStyle(TControl& c, const TPropertyReader& r) {
+    TFont f = c.Font();
+    if (r.Value().kind != LayoutValue::Set) r.Fail("expected a set");
+    f.Style = 0;
+    for (const String& s : r.Value().items) {
+        if (s == "fsBold")
+            f.Style |= fsBold;
+        else if (s == "fsItalic")
+            f.Style |= fsItalic;
+        else if (s == "fsUnderline")
+            f.Style |= fsUnderline;
+        else if (s == "fsStrikeOut")
+            f.Style |= fsStrikeOut;
+        else
+            r.Fail("unknown font style '" + s + "'");
+    }
+    c.SetFont(f);
+}
+
+}  // namespace
+
+const TPropertyTable& TControl::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TControl>(&TComponent::Table())
+            .Set("Left", [](TControl& c, R r) { c.SetLeft(r.Coord()); })
+            .Set("Top", [](TControl& c, R r) { c.SetTop(r.Coord()); })
+            .Set("Width", [](TControl& c, R r) { c.SetWidth(r.Size()); })
+            .Set("Height", [](TControl& c, R r) { c.SetHeight(r.Size()); })
+            .Set("Visible", [](TControl& c, R r) { c.SetVisible(r.Bool()); })
+            .Set("Enabled", [](TControl& c, R r) { c.SetEnabled(r.Bool()); })
+            .Set("Caption", [](TControl& c, R r) { c.SetCaption(r.Str()); })
+            .Set("Color", [](TControl& c, R r) { c.SetColor(r.Color()); })
+            .Set("ParentFont", [](TControl& c, R r) { c.SetParentFont(r.Bool()); })
+            .Set("Font.Name",
+                 [](TControl& c, R r) {
+                     TFont f = c.Font();
+                     f.Name = r.Str();
+                     c.SetFont(f);
+                 })
+            .Set("Font.Height",
+                 [](TControl& c, R r) {
+                     TFont f = c.Font();
+                     f.Height = static_cast<int>(r.Int(-1000, 1000));
+                     c.SetFont(f);
+                 })
+            .Set("Font.Color",
+                 [](TControl& c, R r) {
+                     TFont f = c.Font();
+                     f.Color = r.Color();
+                     c.SetFont(f);
+                 })
+            .Set("Font.Style", SetFontStyle)
+            // Unicode text; the face decides the pitch.
+            .Set("Font.Charset", [](TControl&, R) {})
+            .Set("Font.Pitch", [](TControl&, R) {})
+            .Set("Align",
+                 [](TControl& c, R r) {
+                     c.SetAlign(r.Enum<TAlign>({{"alNone", alNone},
+                                                {"alTop", alTop},
+                                                {"alBottom", alBottom},
+                                                {"alLeft", alLeft},
+                                                {"alRight", alRight},
+                                                {"alClient", alClient}}));
+                 })
+            .Event("OnClick", &TControl::OnClick)
+            .Event("OnMouseDown", &TControl::OnMouseDown)
+            .Event("OnMouseUp", &TControl::OnMouseUp)
+            .Event("OnMouseMove", &TControl::OnMouseMove)
+            .Event("OnDragOver", &TControl::OnDragOver)
+            .Event("OnDragDrop", &TControl::OnDragDrop);
+    return table;
+}
+
 void TControl::Click() {
-    if (OnClick) Application->Guard([&] { OnClick(this); });
+    if (OnClick) Guard([&] { OnClick(this); });
 }
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (OnMouseDown) Application->Guard([&] { OnMouseDown(this, button, shift, x, y); });
+    if (OnMouseDown) Guard([&] { OnMouseDown(this, button, shift, x, y); });
 }
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (OnMouseUp) Application->Guard([&] { OnMouseUp(this, button, shift, x, y); });
+    if (OnMouseUp) Guard([&] { OnMouseUp(this, button, shift, x, y); });
 }
 void TControl::MouseMove(TShiftState shift, int x, int y) {
-    if (OnMouseMove) Application->Guard([&] { OnMouseMove(this, shift, x, y); });
+    if (OnMouseMove) Guard([&] { OnMouseMove(this, shift, x, y); });
 }
 
 // ------------------------------------------------------------- TWinControl
+
+const TPropertyTable& TWinControl::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TWinControl>(&TControl::Table())
+            .Set("TabOrder",
+                 [](TWinControl& c, R r) { c.SetTabOrder(static_cast<int>(r.Int(0, 32767))); })
+            .Set("TabStop", [](TWinControl& c, R r) { c.SetTabStop(r.Bool()); });
+    return table;
+}
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
     widget_ = new ControlWidget(this);

@@ -26,6 +26,10 @@ class TControl : public TComponent {
     explicit TControl(TComponent* owner);
     ~TControl() override;
 
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
+    String PlaceIn(TComponent& parent) override;
+
     TWinControl* Parent() const { return parent_; }
     virtual void SetParent(TWinControl* parent);
     virtual bool Windowed() const { return false; }
@@ -127,6 +131,10 @@ class TWinControl : public TControl {
   public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
+
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
+    TNesting Holds() const override { return TNesting::Controls; }
 
     bool Windowed() const override { return true; }
     QWidget* Handle() const { return widget_; }

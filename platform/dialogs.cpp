@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/properties.h"
 
 std::function<bool(QFileDialog&)> TOpenDialog::NextAnswer;
 
@@ -88,4 +89,24 @@ bool TOpenDialog::Execute() {
         }
     }
     return true;
+}
+
+const TPropertyTable& TOpenDialog::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TOpenDialog>(&TComponent::Table())
+            .Set("Filter", [](TOpenDialog& d, R r) { d.SetFilter(r.Str()); })
+            .Set("FilterIndex",
+                 [](TOpenDialog& d, R r) {
+                     d.SetFilterIndex(static_cast<int>(r.Int(0, 0x7FFFFFFF)));
+                 })
+            // The name field is always a plain edit.
+            .Set("FileEditStyle", [](TOpenDialog&, R r) {
+                r.Enum<int>({{"fsEdit", 0}});
+            });
+    return table;
+}
+
+void RegisterDialogClasses() {
+    RegisterComponentClass<TOpenDialog>("TOpenDialog");
 }

@@ -18,6 +18,8 @@ class TOpenDialog : public TComponent {
   public:
     explicit TOpenDialog(TComponent* owner);
     String ClassName() const override { return "TOpenDialog"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
 
     const String& Filter() const { return filter_; }
     void SetFilter(const String& f) { filter_ = f; }
@@ -39,3 +41,6 @@ class TOpenDialog : public TComponent {
     int filterIndex_ = 1;
     String fileName_;
 };
+
+// Registers the dialog classes for the layouts.
+void RegisterDialogClasses();

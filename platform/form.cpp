@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
@@ -20,10 +21,11 @@
 #include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/buttons.h"
+#include "platform/guard.h"
 #include "platform/layout.h"
 #include "platform/menus.h"
 #include "platform/peer.h"
-#include "platform/printer.h"
+#include "platform/properties.h"
 #include "platform/x11_window.h"
 
 namespace {
@@ -158,7 +160,7 @@ TForm::~TForm() {
     delete window_;
 }
 
-const THandler* TForm::FindHandler(const String& name) const {
+const std::any* TForm::FindHandler(const String& name) const {
     auto it = handlers_.find(name);
     return it == handlers_.end() ? nullptr : &it->second;
 }
@@ -175,9 +177,105 @@ std::vector<String> TForm::UnboundFields() const {
     return out;
 }
 
+const TPropertyTable& TForm::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TForm>(&TWinControl::Table())
+            // The outer frame on the desktop the layout was drawn on.
+            .Set("Left", [](TForm& f, R r) { f.SetDesignLeft(r.Coord()); })
+            .Set("Top", [](TForm& f, R r) { f.SetDesignTop(r.Coord()); })
+            .Set("Width", [](TForm& f, R r) { f.SetDesignOuterWidth(r.Size()); })
+            .Set("Height", [](TForm& f, R r) { f.SetDesignOuterHeight(r.Size()); })
+            .Set("ClientWidth", [](TForm& f, R r) { f.SetDesignClientWidth(r.Size()); })
+            .Set("ClientHeight", [](TForm& f, R r) { f.SetDesignClientHeight(r.Size()); })
+            .Set("PixelsPerInch",
+                 [](TForm& f, R r) {
+                     f.SetDesignResolution(static_cast<int>(r.Int(24, 960)), f.TextHeight());
+                 })
+            .Set("TextHeight",
+                 [](TForm& f, R r) {
+                     f.SetDesignResolution(f.PixelsPerInch(), static_cast<int>(r.Int(4, 200)));
+                 })
+            .Set("Visible",
+                 [](TForm&, R r) {
+                     if (r.Bool()) r.Fail("a window is created hidden");
+                 })
+            .Set("BorderStyle",
+                 [](TForm& f, R r) {
+                     f.SetBorderStyle(r.Enum<TFormBorderStyle>({{"bsNone", bsNone},
+                                                                {"bsSingle", bsSingle},
+                                                                {"bsSizeable", bsSizeable},
+                                                                {"bsDialog", bsDialog},
+                                                                {"bsToolWindow", bsToolWindow},
+                                                                {"bsSizeToolWin", bsSizeToolWin}}));
+                 })
+            .Set("FormStyle",
+                 [](TForm& f, R r) {
+                     f.SetFormStyle(r.Enum<TFormStyle>(
+                         {{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}}));
+                 })
+            .Set("Position",
+                 [](TForm& f, R r) {
+                     f.SetPosition(r.Enum<TPosition>({{"poDesigned", poDesigned},
+                                                      {"poDefaultSizeOnly", poDefaultSizeOnly},
+                                                      {"poScreenCenter", poScreenCenter}}));
+                 })
+            .Set("PrintScale",
+                 [](TForm& f, R r) {
+                     f.SetPrintScale(r.Enum<TPrintScale>({{"poNone", poNone},
+                                                          {"poProportional", poProportional},
+                                                          {"poPrintToFit", poPrintToFit}}));
+                 })
+            .Set("WindowState",
+                 [](TForm& f, R r) {
+                     f.SetWindowState(r.Enum<TWindowState>(
+                         {{"wsNormal", wsNormal}, {"wsMaximized", wsMaximized}}));
+                 })
+            .Set("AutoScroll", [](TForm& f, R r) { f.SetAutoScroll(r.Bool()); })
+            .Set("Menu",
+                 [](TForm& f, R r) {
+                     r.Later([&f, name = r.ComponentName()](R later) {
+                         auto* menu = dynamic_cast<TMainMenu*>(f.FindComponent(name));
+                         if (!menu) later.Fail("no main menu '" + name + "'");
+                         f.SetMenu(menu);
+                     });
+                 })
+            .Set("ActiveControl",
+                 [](TForm& f, R r) {
+                     r.Later([&f, name = r.ComponentName()](R later) {
+                         auto* control = dynamic_cast<TWinControl*>(f.FindComponent(name));
+                         if (!control) later.Fail("no windowed control '" + name + "'");
+                         f.SetActiveControl(control);
+                     });
+                 })
+            .Set("Icon",
+                 [](TForm& f, R r) {
+                     TPicture icon;
+                     r.Picture(icon, TPicture::Kind::Icon16);
+                     f.SetIcon(icon);
+                 })
+            .Event("OnCreate", &TForm::OnCreate)
+            .Event("OnKeyDown", &TForm::OnKeyDown)
+            .Event("OnKeyPress", &TForm::OnKeyPress);
+    return table;
+}
+
+void TForm::SetIcon(const TPicture& icon) {
+    window_->setWindowIcon(QIcon(icon.Pixmap()));
+}
+
+TWinControl* TForm::ActiveControl() const {
+    return activeControl_.empty() ? nullptr
+                                  : dynamic_cast<TWinControl*>(FindComponent(activeControl_));
+}
+
+void TForm::SetActiveControl(TWinControl* control) {
+    activeControl_ = control ? control->Name() : String();
+}
+
 void TForm::Construct() {
     Build();
-    if (OnCreate) Application->Guard([&] { OnCreate(this); });
+    if (OnCreate) Guard([&] { OnCreate(this); });
 }
 
 // ------------------------------------------------------------ window style
@@ -390,11 +488,11 @@ bool TForm::WindowKeyPress(QKeyEvent* e) {
     if (!OnKeyDown && !OnKeyPress) return false;
     int key = VirtualKeyFromQt(e->key());
     const TShiftState shift = ShiftFromQt(e->modifiers(), Qt::NoButton);
-    if (OnKeyDown && key) Application->Guard([&] { OnKeyDown(this, key, shift); });
+    if (OnKeyDown && key) Guard([&] { OnKeyDown(this, key, shift); });
     const QString text = e->text();
     if (OnKeyPress && !text.isEmpty() && text[0].isPrint()) {
         char32_t ch = text.toUcs4().value(0);
-        Application->Guard([&] { OnKeyPress(this, ch); });
+        Guard([&] { OnKeyPress(this, ch); });
     }
     return true;
 }
@@ -646,6 +744,13 @@ void TForm::SetVisible(bool visible) {
             window_->showMaximized();
         else
             window_->show();
+        if (!shownBefore_) {
+            shownBefore_ = true;
+            // The toolkit gives the keyboard to this control once the window
+            // is active, in place of the first in the tab order.
+            if (TWinControl* c = ActiveControl(); c && c->Handle()->focusPolicy() != Qt::NoFocus)
+                c->Handle()->setFocus(Qt::OtherFocusReason);
+        }
         LearnFrameOfStyle();
         marginsSeen_ = FrameOfStyle(borderStyle_).known;
         Expect(windowState_, windowState_ == wsNormal ? std::optional(BoundsRect()) : std::nullopt,
@@ -654,7 +759,7 @@ void TForm::SetVisible(bool visible) {
         visible_ = false;
         centredAtShowing_ = false;
         window_->hide();
-        if (OnHide) Application->Guard([this] { OnHide(this); });
+        if (OnHide) Guard([this] { OnHide(this); });
     }
 }
 
@@ -752,10 +857,6 @@ void TForm::Update() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
     w->repaint();
-}
-
-void TForm::Print() {
-    PrintForm(*this);
 }
 
 void TForm::AccessibleNameChanged() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <any>
 #include <functional>
 #include <map>
 #include <optional>
-#include <variant>
 
 #include "platform/control.h"
 
@@ -12,13 +12,7 @@ class QKeyEvent;
 class QMenuBar;
 class QTimer;
 class TMainMenu;
-
-// The media player's buttons (platform/mediaplayer.h) and its click event.
-enum TMPBtnType : int;
-using EMPNotify = std::function<void(TObject* Sender, TMPBtnType Button, bool& DoDefault)>;
-
-using THandler = std::variant<TNotifyEvent, TMouseEvent, TMouseMoveEvent, TKeyEvent, TKeyPressEvent,
-                              TDragOverEvent, TDragDropEvent, EMPNotify>;
+class TPicture;
 
 struct TMargins {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -39,6 +33,9 @@ class TForm : public TWinControl {
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
+
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle v);
     TFormStyle FormStyle() const { return formStyle_; }
@@ -55,6 +52,11 @@ class TForm : public TWinControl {
     void SetMenu(TMainMenu* menu);
     // The top-level window; Handle() is its client area.
     QWidget* Window() const { return window_; }
+    // The window's icon, which the window manager shows with it.
+    void SetIcon(const TPicture& icon);
+    // The control that takes the keyboard when the window first shows.
+    TWinControl* ActiveControl() const;
+    void SetActiveControl(TWinControl* control);
 
     // The resolution the layout was drawn at.
     int PixelsPerInch() const { return pixelsPerInch_; }
@@ -76,8 +78,6 @@ class TForm : public TWinControl {
     void Hide();
     void Close();   // hides; the main form ends the application instead
     void Update();  // paints now, without the event loop
-    // The client area on one page of the current printer, sized by PrintScale.
-    void Print();
     // Runs `then` once from the event loop after the window has first been
     // painted: for work that must not hold up what the reader sees first.
     void AfterFirstPaint(std::function<void()> then);
@@ -95,7 +95,8 @@ class TForm : public TWinControl {
     // filled; a form made otherwise calls it itself.
     void Construct();
 
-    // Layout support: fields and handlers by name.
+    // Layout support: the fields that the layout's components fill, and the
+    // handlers that its events name.
     template <class T>
     void Field(const String& name, T*& ref) {
         ref = nullptr;
@@ -106,60 +107,21 @@ class TForm : public TWinControl {
                          },
                          [&ref] { return ref != nullptr; }};
     }
+    // A handler of any event's kind; the layout checks the kind where an
+    // event names it.
+    void AddHandler(const String& name, std::any handler) { handlers_[name] = std::move(handler); }
     // A handler that is not a method: many entries sharing one pattern.
-    void Handler(const String& name, TNotifyEvent fn) { handlers_[name] = std::move(fn); }
-    template <class F>
-    void Handler(const String& name, void (F::*m)(TObject*)) {
-        handlers_[name] = TNotifyEvent([this, m](TObject* s) { (static_cast<F*>(this)->*m)(s); });
+    void Handler(const String& name, TNotifyEvent fn) { AddHandler(name, std::move(fn)); }
+    // A method of the form, for the event whose arguments follow the sender.
+    template <class F, class... A>
+    void Handler(const String& name, void (F::*m)(TObject*, A...)) {
+        AddHandler(name, std::function<void(TObject*, A...)>([this, m](TObject* s, A... a) {
+                       (static_cast<F*>(this)->*m)(s, std::forward<A>(a)...);
+                   }));
     }
-    template <class F>
-    void Handler(const String& name, void (F::*m)(TObject*, TShiftState, int, int)) {
-        handlers_[name] = TMouseMoveEvent([this, m](TObject* s, TShiftState sh, int x, int y) {
-            (static_cast<F*>(this)->*m)(s, sh, x, y);
-        });
-    }
-    template <class F>
-    void Handler(const String& name, void (F::*m)(TObject*, TMouseButton, TShiftState, int, int)) {
-        handlers_[name] =
-            TMouseEvent([this, m](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-                (static_cast<F*>(this)->*m)(s, b, sh, x, y);
-            });
-    }
-    template <class F>
-    void Handler(const String& name, void (F::*m)(TObject*, int&, TShiftState)) {
-        handlers_[name] = TKeyEvent([this, m](TObject* s, int& k, TShiftState sh) {
-            (static_cast<F*>(this)->*m)(s, k, sh);
-        });
-    }
-    template <class F>
-    void Handler(const String& name, void (F::*m)(TObject*, char32_t&)) {
-        handlers_[name] = TKeyPressEvent(
-            [this, m](TObject* s, char32_t& k) { (static_cast<F*>(this)->*m)(s, k); });
-    }
-    template <class F>
-    void Handler(const String& name, void (F::*m)(TObject*, TObject*, int, int, bool&)) {
-        handlers_[name] =
-            TDragOverEvent([this, m](TObject* s, TObject* src, int x, int y, bool& a) {
-                (static_cast<F*>(this)->*m)(s, src, x, y, a);
-            });
-    }
-    template <class F>
-    void Handler(const String& name, void (F::*m)(TObject*, TObject*, int, int)) {
-        handlers_[name] = TDragDropEvent([this, m](TObject* s, TObject* src, int x, int y) {
-            (static_cast<F*>(this)->*m)(s, src, x, y);
-        });
-    }
-    template <class F>
-    void Handler(const String& name, void (F::*m)(TObject*, TMPBtnType, bool&)) {
-        handlers_[name] = EMPNotify([this, m](TObject* s, TMPBtnType b, bool& doDefault) {
-            (static_cast<F*>(this)->*m)(s, b, doDefault);
-        });
-    }
-    const THandler* FindHandler(const String& name) const;
-    // False when a field of that name exists with another type.
-    bool AssignField(const String& name, TComponent* c);
-    // Declared fields that no component of the layout filled.
-    std::vector<String> UnboundFields() const;
+    const std::any* FindHandler(const String& name) const override;
+    bool AssignField(const String& name, TComponent* c) override;
+    std::vector<String> UnboundFields() const override;
 
     // Set by the layout loader before Loaded().
     void SetDesignResolution(int pixelsPerInch, int textHeight);
@@ -172,7 +134,7 @@ class TForm : public TWinControl {
     void SetDesignLeft(int v) { designLeft_ = v; }
     void SetDesignTop(int v) { designTop_ = v; }
     // Applies the stored size and place, scaled to this screen.
-    void Loaded();
+    void Loaded() override;
 
     // Called by the window.
     void WindowReported();
@@ -241,5 +203,7 @@ class TForm : public TWinControl {
         std::function<bool()> bound;
     };
     std::map<String, FieldSlot> fields_;
-    std::map<String, THandler> handlers_;
+    std::map<String, std::any> handlers_;
+    String activeControl_;
+    bool shownBefore_ = false;
 };

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
-#include <cctype>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -12,303 +11,9 @@
 #include <span>
 #include <thread>
 
-#include "platform/buttons.h"
-#include "platform/dialogs.h"
-#include "platform/form.h"
-#include "platform/mediaplayer.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
-
-ELayoutError::ELayoutError(const String& file, int line, const String& path, const String& message)
-    : Exception(file + ":" + std::to_string(line) + ": " + (path.empty() ? "" : path + ": ") +
-                message),
-      File(file),
-      Path(path),
-      Reason(message),
-      Line(line) {}
-
-// ------------------------------------------------------------------ parser
+#include "platform/properties.h"
 
 namespace {
-
-class Parser {
-  public:
-    Parser(const String& text, const String& file) : s_(text), file_(file) {}
-
-    LayoutNode Document() {
-        SkipSpace();
-        LayoutNode root = Object("", 1);
-        SkipSpace();
-        if (pos_ < s_.size()) Fail("", "text after the last 'end'");
-        return root;
-    }
-
-  private:
-    [[noreturn]] void Fail(const String& path, const String& why) {
-        throw ELayoutError(file_, line_, path, why);
-    }
-
-    void SkipSpace() {
-        while (pos_ < s_.size()) {
-            char c = s_[pos_];
-            if (c == '\n') ++line_;
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-                ++pos_;
-            else
-                break;
-        }
-    }
-    void SkipBlanks() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r'))
-            ++pos_;
-    }
-    bool AtLineEnd() {
-        SkipBlanks();
-        return pos_ >= s_.size() || s_[pos_] == '\n';
-    }
-    static bool IdentChar(char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
-    }
-    String Ident() {
-        SkipBlanks();
-        size_t start = pos_;
-        while (pos_ < s_.size() && IdentChar(s_[pos_])) ++pos_;
-        return s_.substr(start, pos_ - start);
-    }
-    bool Expect(char c) {
-        SkipBlanks();
-        if (pos_ < s_.size() && s_[pos_] == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-
-    // Reading, building and freeing a tree all recurse once per level: the
-    // bound keeps a hostile layout from overflowing the stack.
-    static constexpr int kMaxDepth = 64;
-
-    LayoutNode Object(const String& parentPath, int depth) {
-        LayoutNode n;
-        n.line = line_;
-        if (depth > kMaxDepth) Fail(parentPath, "objects nested too deeply");
-        if (Ident() != "object") Fail(parentPath, "expected 'object'");
-        n.name = Ident();
-        const String path = parentPath.empty() ? n.name : parentPath + "." + n.name;
-        if (n.name.empty() || !Expect(':')) Fail(path, "expected 'object Name: TClass'");
-        n.className = Ident();
-        if (n.className.empty() || !AtLineEnd()) Fail(path, "expected a class name");
-        for (;;) {
-            SkipSpace();
-            if (pos_ >= s_.size()) Fail(path, "missing 'end'");
-            const size_t save = pos_;
-            const String word = Ident();
-            if (word == "end") {
-                if (!AtLineEnd()) Fail(path, "text after 'end'");
-                return n;
-            }
-            if (word == "object") {
-                pos_ = save;
-                n.children.push_back(Object(path, depth + 1));
-                continue;
-            }
-            if (word.empty()) Fail(path, "expected a property name");
-            LayoutProperty p;
-            p.name = word;
-            p.line = line_;
-            if (!Expect('=')) Fail(path + "." + word, "expected '='");
-            p.value = Value(path + "." + word);
-            if (!AtLineEnd()) Fail(path + "." + word, "unexpected text after the value");
-            n.properties.push_back(std::move(p));
-        }
-    }
-
-    // One quoted piece or character code: 'it''s' or #39.
-    bool StringPiece(String& out, const String& path) {
-        SkipBlanks();
-        if (pos_ >= s_.size()) return false;
-        if (s_[pos_] == '\'') {
-            ++pos_;
-            for (;;) {
-                if (pos_ >= s_.size() || s_[pos_] == '\n') Fail(path, "unterminated string");
-                if (s_[pos_] == '\'') {
-                    if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
-                        out += '\'';
-                        pos_ += 2;
-                        continue;
-                    }
-                    ++pos_;
-                    return true;
-                }
-                out += s_[pos_++];
-            }
-        }
-        if (s_[pos_] == '#') {
-            ++pos_;
-            size_t start = pos_;
-            while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
-            if (start == pos_ || pos_ - start > 7) Fail(path, "bad character code");
-            const unsigned long code = std::stoul(s_.substr(start, pos_ - start));
-            if (code > 0x10FFFF) Fail(path, "bad character code");
-            const char32_t ch = static_cast<char32_t>(code);
-            out += QString::fromUcs4(&ch, 1).toStdString();
-            return true;
-        }
-        return false;
-    }
-
-    String StringValue(const String& path) {
-        String out;
-        if (!StringPiece(out, path)) Fail(path, "expected a string");
-        for (;;) {
-            while (StringPiece(out, path)) {
-            }
-            // 'a' + (newline) 'b' continues the string.
-            const size_t save = pos_;
-            const int saveLine = line_;
-            if (Expect('+')) {
-                SkipSpace();
-                if (!StringPiece(out, path)) Fail(path, "expected a string after '+'");
-                continue;
-            }
-            pos_ = save;
-            line_ = saveLine;
-            return out;
-        }
-    }
-
-    LayoutValue Value(const String& path) {
-        LayoutValue v;
-        SkipBlanks();
-        if (pos_ >= s_.size() || s_[pos_] == '\n') Fail(path, "missing value");
-        const char c = s_[pos_];
-        if (c == '\'' || c == '#') {
-            v.kind = LayoutValue::Str;
-            v.text = StringValue(path);
-        } else if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c))) {
-            v.kind = LayoutValue::Int;
-            size_t start = pos_++;
-            while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
-            const String digits = s_.substr(start, pos_ - start);
-            if (digits.size() < 2 && !std::isdigit(static_cast<unsigned char>(c)))
-                Fail(path, "bad number");
-            if (digits.size() > 11) Fail(path, "number out of range");
-            v.number = std::stoll(digits);
-            if (pos_ < s_.size() && IdentChar(s_[pos_])) Fail(path, "bad number");
-        } else if (c == '[') {
-            ++pos_;
-            v.kind = LayoutValue::Set;
-            if (!Expect(']')) {
-                for (;;) {
-                    String item = Ident();
-                    if (item.empty()) Fail(path, "bad set");
-                    v.items.push_back(item);
-                    if (Expect(']')) break;
-                    if (!Expect(',')) Fail(path, "bad set");
-                }
-            }
-        } else if (c == '(') {
-            ++pos_;
-            v.kind = LayoutValue::List;
-            for (;;) {
-                SkipSpace();
-                if (Expect(')')) break;
-                if (pos_ >= s_.size()) Fail(path, "unterminated list");
-                v.items.push_back(StringValue(path));
-            }
-        } else if (IdentChar(c)) {
-            v.kind = LayoutValue::Ident;
-            v.text = Ident();
-        } else {
-            Fail(path, "bad value");
-        }
-        return v;
-    }
-
-    const String& s_;
-    String file_;
-    size_t pos_ = 0;
-    int line_ = 1;
-};
-
-}  // namespace
-
-LayoutNode ParseLayout(const String& text, const String& file) {
-    return Parser(text, file).Document();
-}
-
-// ------------------------------------------------------------------ loader
-
-namespace {
-
-struct Context {
-    TForm& form;
-    String file;
-    String pictureDir;
-    String path;            // of the component being loaded
-    LayoutProperty menu{};  // the form's Menu, resolved once every component exists
-};
-
-[[noreturn]] void Fail(const Context& ctx, const LayoutProperty& p, const String& why) {
-    throw ELayoutError(ctx.file, p.line, ctx.path + "." + p.name, why);
-}
-
-long long Int(const Context& ctx, const LayoutProperty& p, long long lo = -1000000,
-              long long hi = 1000000) {
-    if (p.value.kind != LayoutValue::Int) Fail(ctx, p, "expected a number");
-    if (p.value.number < lo || p.value.number > hi) Fail(ctx, p, "number out of range");
-    return p.value.number;
-}
-int Coord(const Context& ctx, const LayoutProperty& p) {
-    return static_cast<int>(Int(ctx, p, -32768, 32767));
-}
-int Size(const Context& ctx, const LayoutProperty& p) {
-    return static_cast<int>(Int(ctx, p, 0, 32767));
-}
-bool Bool(const Context& ctx, const LayoutProperty& p) {
-    if (p.value.kind == LayoutValue::Ident) {
-        if (p.value.text == "True") return true;
-        if (p.value.text == "False") return false;
-    }
-    Fail(ctx, p, "expected True or False");
-}
-String Str(const Context& ctx, const LayoutProperty& p) {
-    if (p.value.kind != LayoutValue::Str) Fail(ctx, p, "expected a string");
-    return p.value.text;
-}
-template <class E>
-E Enum(const Context& ctx, const LayoutProperty& p,
-       std::initializer_list<std::pair<const char*, E>> names) {
-    if (p.value.kind == LayoutValue::Ident)
-        for (const auto& [n, v] : names)
-            if (p.value.text == n) return v;
-    Fail(ctx, p, "unknown value '" + p.value.text + "'");
-}
-TColor Color(const Context& ctx, const LayoutProperty& p) {
-    TColor c;
-    if (p.value.kind == LayoutValue::Ident && IdentToColor(p.value.text, c)) return c;
-    if (p.value.kind == LayoutValue::Int && p.value.number >= 0 && p.value.number <= 0xFFFFFF)
-        return static_cast<TColor>(p.value.number);
-    Fail(ctx, p, "expected a colour");
-}
-
-template <class T>
-T& As(const Context& ctx, const LayoutProperty& p, TComponent& c) {
-    auto* t = dynamic_cast<T*>(&c);
-    if (!t) Fail(ctx, p, "unknown property");
-    return *t;
-}
-
-template <class Event>
-Event Handler(const Context& ctx, const LayoutProperty& p) {
-    if (p.value.kind != LayoutValue::Ident) Fail(ctx, p, "expected a handler name");
-    const THandler* h = ctx.form.FindHandler(p.value.text);
-    if (!h) Fail(ctx, p, "unknown handler '" + p.value.text + "'");
-    const Event* e = std::get_if<Event>(h);
-    if (!e) Fail(ctx, p, "handler '" + p.value.text + "' does not fit this event");
-    return *e;
-}
-
 std::vector<std::uint8_t> ReadFile(const QString& path, bool& ok) {
     QFile f(path);
     ok = f.open(QIODevice::ReadOnly);
@@ -485,362 +190,94 @@ String PictureText(const String& dir, const String& name) {
         .toStdString();
 }
 
-void LoadPicture(const Context& ctx, const LayoutProperty& p, TPicture& pic, TPicture::Kind kind) {
-    const String name = Str(ctx, p);
-    if (BadPictureName(name)) Fail(ctx, p, "bad picture name '" + name + "'");
-    if (ctx.pictureDir == ":/pictures" && Prefetch().Take(name, kind, pic)) {
-        pic.SetText(PictureText(ctx.pictureDir, name));
-        return;
-    }
-    bool ok = false;
-    const auto data = ReadFile(QString::fromStdString(ctx.pictureDir + "/" + name), ok);
-    if (!ok) Fail(ctx, p, "picture '" + name + "' not found");
-    try {
-        pic.LoadFromData(data, kind, name);
-    } catch (const Exception& e) {
-        Fail(ctx, p, "picture '" + name + "': " + e.Message());
-    }
-    pic.SetText(PictureText(ctx.pictureDir, name));
-}
+// Later settings of properties that name other components, in the order
+// first set.
+struct Deferred {
+    String path;  // of the component
+    LayoutProperty property;
+    std::function<void(const TPropertyReader&)> then;
+};
 
-void SetFontProperty(const Context& ctx, const LayoutProperty& p, TControl& c) {
-    TFont f = c.Font();
-    if (p.name == "Font.Name")
-        f.Name = Str(ctx, p);
-    else if (p.name == "Font.Height")
-        f.Height = static_cast<int>(Int(ctx, p, -1000, 1000));
-    else if (p.name == "Font.Color")
-        f.Color = Color(ctx, p);
-    else if (p.name == "Font.Style") {
-        if (p.value.kind != LayoutValue::Set) Fail(ctx, p, "expected a set");
-        f.Style = 0;
-        for (const String& s : p.value.items) {
-            if (s == "fsBold")
-                f.Style |= fsBold;
-            else if (s == "fsItalic")
-                f.Style |= fsItalic;
-            else if (s == "fsUnderline")
-                f.Style |= fsUnderline;
-            else if (s == "fsStrikeOut")
-                f.Style |= fsStrikeOut;
-            else
-                Fail(ctx, p, "unknown font style '" + s + "'");
-        }
-    } else if (p.name == "Font.Charset" || p.name == "Font.Pitch") {
-        return;  // Unicode text; the face decides the pitch
-    } else {
-        Fail(ctx, p, "unknown property");
-    }
-    c.SetFont(f);
-}
+struct Context {
+    TComponent& root;
+    String file;
+    String pictureDir;
+    std::vector<Deferred> later;
+};
 
-// Properties every control has.
-bool ControlProperty(const Context& ctx, const LayoutProperty& p, TControl& c) {
-    const String& n = p.name;
-    if (n == "Left")
-        c.SetLeft(Coord(ctx, p));
-    else if (n == "Top")
-        c.SetTop(Coord(ctx, p));
-    else if (n == "Width")
-        c.SetWidth(Size(ctx, p));
-    else if (n == "Height")
-        c.SetHeight(Size(ctx, p));
-    else if (n == "Visible")
-        c.SetVisible(Bool(ctx, p));
-    else if (n == "Enabled")
-        c.SetEnabled(Bool(ctx, p));
-    else if (n == "Caption")
-        c.SetCaption(Str(ctx, p));
-    else if (n == "Color")
-        c.SetColor(Color(ctx, p));
-    else if (n == "ParentFont")
-        c.SetParentFont(Bool(ctx, p));
-    else if (n.starts_with("Font."))
-        SetFontProperty(ctx, p, c);
-    else if (n == "Align")
-        c.SetAlign(Enum<TAlign>(ctx, p,
-                                {{"alNone", alNone},
-                                 {"alTop", alTop},
-                                 {"alBottom", alBottom},
-                                 {"alLeft", alLeft},
-                                 {"alRight", alRight},
-                                 {"alClient", alClient}}));
-    else if (n == "OnClick")
-        c.OnClick = Handler<TNotifyEvent>(ctx, p);
-    else if (n == "OnMouseDown")
-        c.OnMouseDown = Handler<TMouseEvent>(ctx, p);
-    else if (n == "OnMouseUp")
-        c.OnMouseUp = Handler<TMouseEvent>(ctx, p);
-    else if (n == "OnMouseMove")
-        c.OnMouseMove = Handler<TMouseMoveEvent>(ctx, p);
-    else if (n == "OnDragOver")
-        c.OnDragOver = Handler<TDragOverEvent>(ctx, p);
-    else if (n == "OnDragDrop")
-        c.OnDragDrop = Handler<TDragDropEvent>(ctx, p);
-    else
-        return false;
-    return true;
-}
+class Reader : public TPropertyReader {
+  public:
+    Reader(Context& ctx, const String& path, const LayoutProperty& p)
+        : ctx_(ctx), path_(path), p_(p) {}
 
-bool WinControlProperty(const Context& ctx, const LayoutProperty& p, TWinControl& c) {
-    if (p.name == "TabOrder")
-        c.SetTabOrder(static_cast<int>(Int(ctx, p, 0, 32767)));
-    else if (p.name == "TabStop")
-        c.SetTabStop(Bool(ctx, p));
-    else
-        return false;
-    return true;
-}
-
-void FormProperty(Context& ctx, const LayoutProperty& p, TForm& f) {
-    const String& n = p.name;
-    if (n == "Left")
-        f.SetDesignLeft(Coord(ctx, p));
-    else if (n == "Top")
-        f.SetDesignTop(Coord(ctx, p));
-    else if (n == "Width")
-        f.SetDesignOuterWidth(Size(ctx, p));
-    else if (n == "Height")
-        f.SetDesignOuterHeight(Size(ctx, p));
-    else if (n == "ClientWidth")
-        f.SetDesignClientWidth(Size(ctx, p));
-    else if (n == "ClientHeight")
-        f.SetDesignClientHeight(Size(ctx, p));
-    else if (n == "PixelsPerInch")
-        f.SetDesignResolution(static_cast<int>(Int(ctx, p, 24, 960)), f.TextHeight());
-    else if (n == "TextHeight")
-        f.SetDesignResolution(f.PixelsPerInch(), static_cast<int>(Int(ctx, p, 4, 200)));
-    else if (n == "Visible") {
-        if (Bool(ctx, p)) Fail(ctx, p, "a window is created hidden");
-    } else if (n == "BorderStyle")
-        f.SetBorderStyle(Enum<TFormBorderStyle>(ctx, p,
-                                                {{"bsNone", bsNone},
-                                                 {"bsSingle", bsSingle},
-                                                 {"bsSizeable", bsSizeable},
-                                                 {"bsDialog", bsDialog},
-                                                 {"bsToolWindow", bsToolWindow},
-                                                 {"bsSizeToolWin", bsSizeToolWin}}));
-    else if (n == "FormStyle")
-        f.SetFormStyle(
-            Enum<TFormStyle>(ctx, p, {{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}}));
-    else if (n == "Position")
-        f.SetPosition(Enum<TPosition>(ctx, p,
-                                      {{"poDesigned", poDesigned},
-                                       {"poDefaultSizeOnly", poDefaultSizeOnly},
-                                       {"poScreenCenter", poScreenCenter}}));
-    else if (n == "PrintScale")
-        f.SetPrintScale(Enum<TPrintScale>(ctx, p,
-                                          {{"poNone", poNone},
-                                           {"poProportional", poProportional},
-                                           {"poPrintToFit", poPrintToFit}}));
-    else if (n == "WindowState")
-        f.SetWindowState(
-            Enum<TWindowState>(ctx, p, {{"wsNormal", wsNormal}, {"wsMaximized", wsMaximized}}));
-    else if (n == "AutoScroll")
-        f.SetAutoScroll(Bool(ctx, p));
-    else if (n == "OnCreate")
-        f.OnCreate = Handler<TNotifyEvent>(ctx, p);
-    else if (n == "OnKeyDown")
-        f.OnKeyDown = Handler<TKeyEvent>(ctx, p);
-    else if (n == "OnKeyPress")
-        f.OnKeyPress = Handler<TKeyPressEvent>(ctx, p);
-    else if (n == "OnClick" || n == "OnMouseMove" || n == "OnMouseDown" || n == "OnMouseUp" ||
-             n == "OnDragOver" || n == "OnDragDrop")
-        ControlProperty(ctx, p, f);
-    else if (n == "Menu") {
-        if (p.value.kind != LayoutValue::Ident) Fail(ctx, p, "expected a component name");
-        ctx.menu = p;
-    } else if (n == "ActiveControl") {
-        if (p.value.kind != LayoutValue::Ident) Fail(ctx, p, "expected a component name");
-    } else if (n == "Caption")
-        f.SetCaption(Str(ctx, p));
-    else if (n == "Color")
-        f.SetColor(Color(ctx, p));
-    else if (n.starts_with("Font."))
-        SetFontProperty(ctx, p, f);
-    else if (n == "Icon") {
-        TPicture icon;
-        LoadPicture(ctx, p, icon, TPicture::Kind::Icon16);
-    } else
-        Fail(ctx, p, "unknown property");
-}
-
-void ComponentProperty(const Context& ctx, const LayoutProperty& p, TComponent& c) {
-    const String& n = p.name;
-    if (auto* m = dynamic_cast<TMenuItem*>(&c)) {
-        if (n == "Caption")
-            m->SetCaption(Str(ctx, p));
-        else if (n == "ShortCut")
-            m->SetShortCut(static_cast<int>(Int(ctx, p, 0, 0xFFFF)));
-        else if (n == "Enabled")
-            m->SetEnabled(Bool(ctx, p));
-        else if (n == "OnClick")
-            m->OnClick = Handler<TNotifyEvent>(ctx, p);
-        else
-            Fail(ctx, p, "unknown property");
-        return;
-    }
-    if (!dynamic_cast<TControl*>(&c) && (n == "Left" || n == "Top")) {
-        Coord(ctx, p);  // where a non-visual component sat in the designer
-        return;
-    }
-    if (auto* t = dynamic_cast<TTimer*>(&c)) {
-        if (n == "Interval")
-            t->SetInterval(static_cast<int>(Int(ctx, p, 0, 0x7FFFFFFF)));
-        else if (n == "Enabled")
-            t->SetEnabled(Bool(ctx, p));
-        else if (n == "OnTimer")
-            t->SetOnTimer(Handler<TNotifyEvent>(ctx, p));
-        else
-            Fail(ctx, p, "unknown property");
-        return;
-    }
-    if (auto* d = dynamic_cast<TOpenDialog*>(&c)) {
-        if (n == "Filter")
-            d->SetFilter(Str(ctx, p));
-        else if (n == "FilterIndex")
-            d->SetFilterIndex(static_cast<int>(Int(ctx, p, 0, 0x7FFFFFFF)));
-        else if (n == "FileEditStyle")
-            Enum<int>(ctx, p, {{"fsEdit", 0}});  // the name field is always a plain edit
-        else
-            Fail(ctx, p, "unknown property");
-        return;
-    }
-    auto* ctl = dynamic_cast<TControl*>(&c);
-    if (!ctl) Fail(ctx, p, "unknown property");
-    if (auto* img = dynamic_cast<TImage*>(&c)) {
-        if (n == "Picture")
-            return LoadPicture(ctx, p, img->Picture(), TPicture::Kind::Palette256),
-                   img->PictureChanged();
-        if (n == "Center") return img->SetCenter(Bool(ctx, p));
-        if (n == "Stretch") return img->SetStretch(Bool(ctx, p));
-    }
-    if (auto* b = dynamic_cast<TBevel*>(&c)) {
-        if (n == "Shape")
-            return b->SetShape(Enum<TBevelShape>(ctx, p,
-                                                 {{"bsBox", bsBox},
-                                                  {"bsFrame", bsFrame},
-                                                  {"bsTopLine", bsTopLine},
-                                                  {"bsBottomLine", bsBottomLine},
-                                                  {"bsLeftLine", bsLeftLine},
-                                                  {"bsRightLine", bsRightLine},
-                                                  {"bsSpacer", bsSpacer}}));
-        if (n == "Style")
-            return b->SetStyle(
-                Enum<TBevelStyle>(ctx, p, {{"bsLowered", bsLowered}, {"bsRaised", bsRaised}}));
-    }
-    if (auto* l = dynamic_cast<TLabel*>(&c)) {
-        if (n == "AutoSize") return l->SetAutoSize(Bool(ctx, p));
-        if (n == "Transparent") return l->SetTransparent(Bool(ctx, p));
-    }
-    if (auto* pn = dynamic_cast<TPanel*>(&c)) {
-        auto cut = [&] {
-            return Enum<TBevelCut>(
-                ctx, p, {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}});
-        };
-        if (n == "BevelOuter") return pn->SetBevelOuter(cut());
-        if (n == "BevelInner") return pn->SetBevelInner(cut());
-        if (n == "BevelWidth") return pn->SetBevelWidth(static_cast<int>(Int(ctx, p, 1, 100)));
-        if (n == "BorderWidth") return pn->SetBorderWidth(static_cast<int>(Int(ctx, p, 0, 100)));
-        if (n == "Alignment")
-            return pn->SetAlignment(Enum<TAlignment>(ctx, p,
-                                                     {{"taLeftJustify", taLeftJustify},
-                                                      {"taRightJustify", taRightJustify},
-                                                      {"taCenter", taCenter}}));
-    }
-    if (auto* b = dynamic_cast<TButton*>(&c)) {
-        if (n == "Default") return b->SetDefault(Bool(ctx, p));
-        if (n == "Cancel") return b->SetCancel(Bool(ctx, p));
-    }
-    if (auto* b = dynamic_cast<TBitBtn*>(&c)) {
-        if (n == "Glyph.Data" || n == "Glyph")
-            return LoadPicture(ctx, p, b->Glyph(), TPicture::Kind::Palette256), b->Invalidate();
-        if (n == "Margin") return b->SetMargin(static_cast<int>(Int(ctx, p, -1, 1000)));
-        if (n == "Spacing") return b->SetSpacing(static_cast<int>(Int(ctx, p, -1, 1000)));
-    }
-    if (auto* r = dynamic_cast<TRadioButton*>(&c)) {
-        if (n == "Checked") return r->SetChecked(Bool(ctx, p));
-    }
-    if (auto* l = dynamic_cast<TListBox*>(&c)) {
-        if (n == "Items.Strings") {
-            if (p.value.kind != LayoutValue::List) Fail(ctx, p, "expected a list of strings");
-            return l->SetItems(p.value.items);
-        }
-        if (n == "ItemHeight") return l->SetItemHeight(static_cast<int>(Int(ctx, p, 1, 1000)));
-    }
-    if (auto* m = dynamic_cast<TMediaPlayer*>(&c)) {
-        if (n == "OnClick") {
-            m->OnClick = Handler<EMPNotify>(ctx, p);
+    const LayoutProperty& Property() const override { return p_; }
+    void Picture(TPicture& pic, TPicture::Kind kind) const override {
+        const String name = Str();
+        if (BadPictureName(name)) Fail("bad picture name '" + name + "'");
+        if (ctx_.pictureDir == ":/pictures" && Prefetch().Take(name, kind, pic)) {
+            pic.SetText(PictureText(ctx_.pictureDir, name));
             return;
         }
-        if (n == "OnNotify") {
-            m->OnNotify = Handler<TNotifyEvent>(ctx, p);
-            return;
+        bool ok = false;
+        const auto data = ReadFile(QString::fromStdString(ctx_.pictureDir + "/" + name), ok);
+        if (!ok) Fail("picture '" + name + "' not found");
+        try {
+            pic.LoadFromData(data, kind, name);
+        } catch (const Exception& e) {
+            Fail("picture '" + name + "': " + e.Message());
         }
+        pic.SetText(PictureText(ctx_.pictureDir, name));
     }
-    if (auto* w = dynamic_cast<TWinControl*>(&c); w && WinControlProperty(ctx, p, *w)) return;
-    if (ControlProperty(ctx, p, *ctl)) return;
-    Fail(ctx, p, "unknown property");
+    void Later(std::function<void(const TPropertyReader&)> then) const override {
+        for (Deferred& d : ctx_.later)
+            if (d.path == path_ && d.property.name == p_.name) {
+                d = {path_, p_, std::move(then)};
+                return;
+            }
+        ctx_.later.push_back({path_, p_, std::move(then)});
+    }
+
+  protected:
+    ELayoutError Error(const String& why) const override {
+        return ELayoutError(ctx_.file, p_.line, path_ + "." + p_.name, why);
+    }
+    const TComponent& Root() const override { return ctx_.root; }
+
+  private:
+    Context& ctx_;
+    const String& path_;
+    const LayoutProperty& p_;
+};
+
+void SetProperties(Context& ctx, const String& path, const LayoutNode& node, TComponent& c) {
+    const TPropertyTable& table = c.Properties();
+    for (const LayoutProperty& p : node.properties) {
+        const Reader reader(ctx, path, p);
+        const TPropertyTable::Entry* entry = table.Find(p.name);
+        if (!entry) reader.Fail("unknown property");
+        entry->set(c, reader);
+    }
 }
 
-std::map<String, ComponentFactory>& Factories() {
-    static std::map<String, ComponentFactory> f = {
-        {"TPanel", [](TComponent* o) { return new TPanel(o); }},
-        {"TImage", [](TComponent* o) { return new TImage(o); }},
-        {"TBevel", [](TComponent* o) { return new TBevel(o); }},
-        {"TLabel", [](TComponent* o) { return new TLabel(o); }},
-        {"TTimer", [](TComponent* o) { return new TTimer(o); }},
-        {"TButton", [](TComponent* o) { return new TButton(o); }},
-        {"TBitBtn", [](TComponent* o) { return new TBitBtn(o); }},
-        {"TRadioButton", [](TComponent* o) { return new TRadioButton(o); }},
-        {"TListBox", [](TComponent* o) { return new TListBox(o); }},
-        {"TMediaPlayer", [](TComponent* o) { return new TMediaPlayer(o); }},
-        {"TOpenDialog", [](TComponent* o) { return new TOpenDialog(o); }},
-        {"TMainMenu", [](TComponent* o) { return new TMainMenu(o); }},
-        {"TMenuItem", [](TComponent* o) { return new TMenuItem(o); }},
-    };
-    return f;
-}
-
-void BuildChildren(Context& ctx, const LayoutNode& node, TWinControl* parent,
-                   TMenuItem* menuParent = nullptr) {
+void BuildChildren(Context& ctx, const String& path, const LayoutNode& node, TComponent& parent) {
     for (const LayoutNode& child : node.children) {
-        const String path = ctx.path + "." + child.name;
-        auto it = Factories().find(child.className);
-        if (it == Factories().end())
-            throw ELayoutError(ctx.file, child.line, path,
-                               "unknown class '" + child.className + "'");
-        if (ctx.form.FindComponent(child.name))
-            throw ELayoutError(ctx.file, child.line, path, "duplicate name '" + child.name + "'");
-        TComponent* c = it->second(&ctx.form);
+        const String childPath = path + "." + child.name;
+        const auto fail = [&](int line, const String& why) {
+            throw ELayoutError(ctx.file, line, childPath, why);
+        };
+        const TComponentClass* cls = FindComponentClass(child.className);
+        if (!cls) fail(child.line, "unknown class '" + child.className + "'");
+        if (ctx.root.FindComponent(child.name))
+            fail(child.line, "duplicate name '" + child.name + "'");
+        TComponent* c = cls->create(&ctx.root);
         c->SetName(child.name);
-        if (!ctx.form.AssignField(child.name, c))
-            throw ELayoutError(ctx.file, child.line, path,
-                               "'" + child.name + "' is not a " + child.className + " in the form");
-        auto* ctl = dynamic_cast<TControl*>(c);
-        auto* item = dynamic_cast<TMenuItem*>(c);
-        if (item != nullptr) {
-            if (!menuParent)
-                throw ELayoutError(ctx.file, child.line, path, "a menu item must lie in a menu");
-            menuParent->Add(item);
-        } else if (menuParent) {
-            throw ELayoutError(ctx.file, child.line, path, "a menu holds only menu items");
-        }
-        if (ctl) {
-            if (!parent)
-                throw ELayoutError(ctx.file, child.line, path,
-                                   "a control must lie on a windowed control");
-            ctl->SetParent(parent);
-        }
-        Context sub{ctx.form, ctx.file, ctx.pictureDir, path};
-        for (const LayoutProperty& p : child.properties) ComponentProperty(sub, p, *c);
-        auto* win = dynamic_cast<TWinControl*>(c);
-        TMenuItem* items = item;
-        if (auto* mm = dynamic_cast<TMainMenu*>(c)) items = mm->Items();
-        if (!child.children.empty() && !win && !items)
-            throw ELayoutError(ctx.file, child.children.front().line, path,
-                               "only windowed controls hold other controls");
-        BuildChildren(sub, child, win, items);
+        if (!ctx.root.AssignField(child.name, c))
+            fail(child.line, "'" + child.name + "' is not a " + child.className + " in the form");
+        if (const String why = c->PlaceIn(parent); !why.empty()) fail(child.line, why);
+        SetProperties(ctx, childPath, child, *c);
+        if (!child.children.empty() && c->Holds() == TComponent::TNesting::Nothing)
+            fail(child.children.front().line, "only windowed controls hold other controls");
+        BuildChildren(ctx, childPath, child, *c);
     }
 }
 
@@ -854,32 +291,24 @@ std::map<String, Override>& Overrides() {
 
 }  // namespace
 
-void RegisterComponentClass(const String& className, ComponentFactory factory) {
-    Factories()[className] = std::move(factory);
-}
-
-void LoadFormFromText(TForm& form, const String& text, const String& file,
+void LoadFormFromText(TComponent& form, const String& text, const String& file,
                       const String& pictureDir) {
     const LayoutNode root = ParseLayout(text, file);
     if (root.className != form.ClassName())
         throw ELayoutError(file, root.line, root.name,
                            "layout is for " + root.className + ", not " + form.ClassName());
     form.SetName(root.name);
-    Context ctx{form, file, pictureDir, root.name};
-    for (const LayoutProperty& p : root.properties) FormProperty(ctx, p, form);
-    BuildChildren(ctx, root, &form);
-    if (!ctx.menu.name.empty()) {
-        auto* menu = dynamic_cast<TMainMenu*>(form.FindComponent(ctx.menu.value.text));
-        if (!menu) Fail(ctx, ctx.menu, "no main menu '" + ctx.menu.value.text + "'");
-        form.SetMenu(menu);
-    }
+    Context ctx{form, file, pictureDir, {}};
+    SetProperties(ctx, root.name, root, form);
+    BuildChildren(ctx, root.name, root, form);
+    for (const Deferred& d : ctx.later) d.then(Reader(ctx, d.path, d.property));
     if (auto missing = form.UnboundFields(); !missing.empty())
         throw ELayoutError(file, root.line, root.name,
                            "no component for field '" + missing.front() + "'");
     form.Loaded();
 }
 
-void LoadFormLayout(TForm& form, const String& className) {
+void LoadFormLayout(TComponent& form, const String& className) {
     if (auto it = Overrides().find(className); it != Overrides().end()) {
         LoadFormFromText(form, it->second.text, className + ".layout", it->second.pictureDir);
         return;

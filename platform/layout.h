@@ -1,54 +1,21 @@
 #pragma once
 
-// Layout descriptions: a nested `object Name: TClass ... end` tree of
-// `Property = value` lines. The loader builds the controls through a class
-// registry and sets their properties by name.
+// Building forms from layout descriptions. The loader makes each component
+// through the class registry and sets its properties through its class's
+// table (platform/properties.h); it knows no class of its own.
 
-#include <functional>
 #include <vector>
 
 #include "platform/component.h"
-
-class TForm;
-
-struct LayoutValue {
-    enum Kind { Int, Ident, Str, Set, List } kind = Int;
-    long long number = 0;
-    String text;                // Ident, Str
-    std::vector<String> items;  // Set (identifiers), List (strings)
-};
-
-struct LayoutProperty {
-    String name;  // may be dotted: Font.Height
-    LayoutValue value;
-    int line = 0;
-};
-
-struct LayoutNode {
-    String name, className;
-    int line = 0;
-    std::vector<LayoutProperty> properties;
-    std::vector<LayoutNode> children;
-};
-
-// A layout that cannot be read or built: names the file, the line and the
-// dotted property path.
-class ELayoutError : public Exception {
-  public:
-    ELayoutError(const String& file, int line, const String& path, const String& message);
-    String File, Path, Reason;
-    int Line;
-};
-
-LayoutNode ParseLayout(const String& text, const String& file);
+#include "platform/layout_parser.h"
 
 // Builds a form from a layout. Pictures are read from `pictureDir`
 // (":/pictures" for the embedded ones).
-void LoadFormFromText(TForm& form, const String& text, const String& file,
+void LoadFormFromText(TComponent& form, const String& text, const String& file,
                       const String& pictureDir = ":/pictures");
 // Builds a form from the embedded layout of its class, or the override set
 // for that class.
-void LoadFormLayout(TForm& form, const String& className);
+void LoadFormLayout(TComponent& form, const String& className);
 
 // Starts decoding, on a thread of its own, the embedded pictures that the
 // embedded layouts of these classes name, in that order; loading a layout
@@ -65,7 +32,3 @@ std::size_t LayoutPicturesWaiting();
 void SetLayoutOverride(const String& className, const String& text,
                        const String& pictureDir = ":/pictures");
 void ClearLayoutOverrides();
-
-// Registers a component class the layouts may name.
-using ComponentFactory = std::function<TComponent*(TComponent* owner)>;
-void RegisterComponentClass(const String& className, ComponentFactory factory);

@@ -6,8 +6,9 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "platform/application.h"
+#include "platform/guard.h"
 #include "platform/peer.h"
+#include "platform/properties.h"
 
 TVideoOutput TMediaPlayer::DefaultVideoOutput = TVideoOutput::Automatic;
 
@@ -203,7 +204,7 @@ void TMediaPlayer::EnableForOpenFile() {
 }
 
 void TMediaPlayer::Press(TMPBtnType b) {
-    Application->Guard([&] {
+    Guard([&] {
         bool doDefault = true;
         if (OnClick) OnClick(this, b, doDefault);
         if (!doDefault) return;
@@ -248,7 +249,18 @@ void TMediaPlayer::Report(TMPNotifyValues v) {
         Enable({btPause, btStop}, false);
     }
     notifyValue_ = v;
-    if (OnNotify) Application->Guard([&] { OnNotify(this); });
+    if (OnNotify) Guard([&] { OnNotify(this); });
+}
+
+const TPropertyTable& TMediaPlayer::Table() {
+    static const TPropertyTable table = TProperties<TMediaPlayer>(&TWinControl::Table())
+                                            .Event("OnClick", &TMediaPlayer::OnClick)
+                                            .Event("OnNotify", &TMediaPlayer::OnNotify);
+    return table;
+}
+
+void RegisterMediaPlayerClass() {
+    RegisterComponentClass<TMediaPlayer>("TMediaPlayer");
 }
 
 // ------------------------------------------------------------ the bar

@@ -9,25 +9,15 @@
 #include <initializer_list>
 #include <memory>
 
-#include "platform/form.h"
+#include "platform/control.h"
 #include "platform/media_engine.h"
 
 class QPainter;
 
-// Declared with a fixed type in platform/form.h, so that every form can bind
-// the click event (EMPNotify) without this header.
-enum TMPBtnType : int {
-    btPlay,
-    btPause,
-    btStop,
-    btNext,
-    btPrev,
-    btStep,
-    btBack,
-    btRecord,
-    btEject
-};
+enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 inline constexpr int kMPButtonCount = 9;
+
+using EMPNotify = std::function<void(TObject* Sender, TMPBtnType Button, bool& DoDefault)>;
 
 class TMediaPlayer : public TWinControl {
   public:
@@ -35,6 +25,8 @@ class TMediaPlayer : public TWinControl {
     // Closes the open file.
     ~TMediaPlayer() override;
     String ClassName() const override { return "TMediaPlayer"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
 
     // Where a video's picture goes, for players made from now on; tests
     // choose Discard so that no window of the media system appears.
@@ -104,3 +96,6 @@ class TMediaPlayer : public TWinControl {
     int pressed_ = -1;  // the button held down by the pointer
     bool pressedInside_ = false;
 };
+
+// Registers the media player for the layouts.
+void RegisterMediaPlayerClass();

@@ -8,8 +8,9 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include "platform/application.h"
+#include "platform/guard.h"
 #include "platform/peer.h"
+#include "platform/properties.h"
 
 namespace {
 
@@ -89,13 +90,34 @@ TMenuItem::~TMenuItem() {
     for (TMenuItem* i : items_) i->parent_ = nullptr;
 }
 
+const TPropertyTable& TMenuItem::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TMenuItem>(nullptr)
+            .Set("Caption", [](TMenuItem& m, R r) { m.SetCaption(r.Str()); })
+            .Set("ShortCut",
+                 [](TMenuItem& m, R r) { m.SetShortCut(static_cast<int>(r.Int(0, 0xFFFF))); })
+            .Set("Enabled", [](TMenuItem& m, R r) { m.SetEnabled(r.Bool()); })
+            .Event("OnClick", &TMenuItem::OnClick);
+    return table;
+}
+
+String TMenuItem::PlaceIn(TComponent& parent) {
+    if (parent.Holds() != TNesting::MenuItems) return "a menu item must lie in a menu";
+    if (auto* menu = dynamic_cast<TMainMenu*>(&parent))
+        menu->Items()->Add(this);
+    else
+        static_cast<TMenuItem&>(parent).Add(this);
+    return {};
+}
+
 void TMenuItem::Add(TMenuItem* item) {
     item->parent_ = this;
     items_.push_back(item);
 }
 
 void TMenuItem::Click() {
-    if (OnClick) Application->Guard([&] { OnClick(this); });
+    if (OnClick) Guard([&] { OnClick(this); });
 }
 
 void TMenuItem::ClickPath() {
@@ -202,4 +224,9 @@ QMenuBar* TMainMenu::BuildMenuBar(QWidget* window) {
 void TMainMenu::Popup(TMenuItem* barItem) {
     if (!bar_ || !barItem->menu_) return;
     bar_->setActiveAction(barItem->menu_->menuAction());
+}
+
+void RegisterMenuClasses() {
+    RegisterComponentClass<TMainMenu>("TMainMenu");
+    RegisterComponentClass<TMenuItem>("TMenuItem");
 }

@@ -17,6 +17,12 @@ class TMenuItem : public TComponent {
     explicit TMenuItem(TComponent* owner);
     ~TMenuItem() override;
     String ClassName() const override { return "TMenuItem"; }
+    // A menu item has no place in the designer: none of the properties
+    // every component has.
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
+    TNesting Holds() const override { return TNesting::MenuItems; }
+    String PlaceIn(TComponent& parent) override;
 
     const String& Caption() const { return caption_; }
     void SetCaption(const String& c) { caption_ = c; }
@@ -53,6 +59,7 @@ class TMainMenu : public TComponent {
     explicit TMainMenu(TComponent* owner);
     ~TMainMenu() override;
     String ClassName() const override { return "TMainMenu"; }
+    TNesting Holds() const override { return TNesting::MenuItems; }
 
     // The items of the menu bar.
     TMenuItem* Items() { return &root_; }
@@ -71,3 +78,6 @@ class TMainMenu : public TComponent {
 
 // "Ctrl+F1" for a stored shortcut value.
 String ShortCutToText(int shortCut);
+
+// Registers the classes above for the layouts.
+void RegisterMenuClasses();

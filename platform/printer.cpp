@@ -23,7 +23,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "platform/layout.h"
+#include "platform/properties.h"
 
 namespace {
 
@@ -222,12 +222,6 @@ class SetupDialog : public QDialog {
     QList<QPageSize> sizes_;
 };
 
-[[maybe_unused]] const bool registered = [] {
-    RegisterComponentClass("TPrinterSetupDialog",
-                           [](TComponent* owner) { return new TPrinterSetupDialog(owner); });
-    return true;
-}();
-
 }  // namespace
 
 TPrinter::TPrinter() = default;
@@ -358,6 +352,10 @@ std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer) {
 std::function<bool(QDialog&)> TPrinterSetupDialog::NextAnswer;
 
 TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner) : TComponent(owner) {}
+
+void RegisterPrinterClasses() {
+    RegisterComponentClass<TPrinterSetupDialog>("TPrinterSetupDialog");
+}
 
 bool TPrinterSetupDialog::Execute() {
     TPrinter& printer = *Printer();

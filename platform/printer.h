@@ -85,6 +85,9 @@ class TPrinterSetupDialog : public TComponent {
     static std::function<bool(QDialog& dialog)> NextAnswer;
 };
 
+// Registers the printer-setup dialog for the layouts.
+void RegisterPrinterClasses();
+
 // The form's client area as the screen shows it (its background colour
 // alone while it is hidden).
 QImage FormImage(const TForm& form);

@@ -5,7 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/application.h"
+#include "platform/guard.h"
+#include "platform/properties.h"
 
 namespace {
 
@@ -32,6 +33,31 @@ void BevelColors(TBevelCut cut, TColor& topLeft, TColor& bottomRight) {
 }  // namespace
 
 // ------------------------------------------------------------------ TPanel
+
+namespace {
+TBevelCut BevelCut(const TPropertyReader& r) {
+    return r.Enum<TBevelCut>(
+        {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}});
+}
+}  // namespace
+
+const TPropertyTable& TPanel::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TPanel>(&TWinControl::Table())
+            .Set("BevelOuter", [](TPanel& p, R r) { p.SetBevelOuter(BevelCut(r)); })
+            .Set("BevelInner", [](TPanel& p, R r) { p.SetBevelInner(BevelCut(r)); })
+            .Set("BevelWidth",
+                 [](TPanel& p, R r) { p.SetBevelWidth(static_cast<int>(r.Int(1, 100))); })
+            .Set("BorderWidth",
+                 [](TPanel& p, R r) { p.SetBorderWidth(static_cast<int>(r.Int(0, 100))); })
+            .Set("Alignment", [](TPanel& p, R r) {
+                p.SetAlignment(r.Enum<TAlignment>({{"taLeftJustify", taLeftJustify},
+                                                   {"taRightJustify", taRightJustify},
+                                                   {"taCenter", taCenter}}));
+            });
+    return table;
+}
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {}
 
@@ -104,6 +130,20 @@ void TPanel::PaintFace(QPainter& p) {
 
 // ------------------------------------------------------------------ TImage
 
+const TPropertyTable& TImage::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TImage>(&TGraphicControl::Table())
+            .Set("Picture",
+                 [](TImage& i, R r) {
+                     r.Picture(i.Picture(), TPicture::Kind::Palette256);
+                     i.PictureChanged();
+                 })
+            .Set("Center", [](TImage& i, R r) { i.SetCenter(r.Bool()); })
+            .Set("Stretch", [](TImage& i, R r) { i.SetStretch(r.Bool()); });
+    return table;
+}
+
 String TImage::AccessibleDescription() const {
     String own = TControl::AccessibleDescription();
     return own.empty() ? picture_.Text() : own;
@@ -144,6 +184,26 @@ void TImage::VisibleChanged() {
 }
 
 // ------------------------------------------------------------------ TBevel
+
+const TPropertyTable& TBevel::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TBevel>(&TGraphicControl::Table())
+            .Set("Shape",
+                 [](TBevel& b, R r) {
+                     b.SetShape(r.Enum<TBevelShape>({{"bsBox", bsBox},
+                                                     {"bsFrame", bsFrame},
+                                                     {"bsTopLine", bsTopLine},
+                                                     {"bsBottomLine", bsBottomLine},
+                                                     {"bsLeftLine", bsLeftLine},
+                                                     {"bsRightLine", bsRightLine},
+                                                     {"bsSpacer", bsSpacer}}));
+                 })
+            .Set("Style", [](TBevel& b, R r) {
+                b.SetStyle(r.Enum<TBevelStyle>({{"bsLowered", bsLowered}, {"bsRaised", bsRaised}}));
+            });
+    return table;
+}
 
 void TBevel::SetShape(TBevelShape v) {
     shape_ = v;
@@ -196,6 +256,15 @@ void TBevel::Paint(QPainter& p) {
 
 // ------------------------------------------------------------------ TLabel
 
+const TPropertyTable& TLabel::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TLabel>(&TGraphicControl::Table())
+            .Set("AutoSize", [](TLabel& l, R r) { l.SetAutoSize(r.Bool()); })
+            .Set("Transparent", [](TLabel& l, R r) { l.SetTransparent(r.Bool()); });
+    return table;
+}
+
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 
 void TLabel::SetAutoSize(bool on) {
@@ -231,6 +300,17 @@ void TLabel::Paint(QPainter& p) {
 
 // ------------------------------------------------------------------ TTimer
 
+const TPropertyTable& TTimer::Table() {
+    using R = const TPropertyReader&;
+    static const TPropertyTable table =
+        TProperties<TTimer>(&TComponent::Table())
+            .Set("Interval",
+                 [](TTimer& t, R r) { t.SetInterval(static_cast<int>(r.Int(0, 0x7FFFFFFF))); })
+            .Set("Enabled", [](TTimer& t, R r) { t.SetEnabled(r.Bool()); })
+            .Event("OnTimer", &TTimer::SetOnTimer);
+    return table;
+}
+
 TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<QTimer>()) {
     timer_->callOnTimeout([this] { Tick(); });
     Update();
@@ -259,5 +339,13 @@ void TTimer::Update() {
 }
 
 void TTimer::Tick() {
-    if (OnTimer) Application->Guard([&] { OnTimer(this); });
+    if (OnTimer) Guard([&] { OnTimer(this); });
+}
+
+void RegisterStandardControls() {
+    RegisterComponentClass<TPanel>("TPanel");
+    RegisterComponentClass<TImage>("TImage");
+    RegisterComponentClass<TBevel>("TBevel");
+    RegisterComponentClass<TLabel>("TLabel");
+    RegisterComponentClass<TTimer>("TTimer");
 }

@@ -14,6 +14,8 @@ class TPanel : public TWinControl {
   public:
     explicit TPanel(TComponent* owner);
     String ClassName() const override { return "TPanel"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
 
     TBevelCut BevelOuter() const { return bevelOuter_; }
     void SetBevelOuter(TBevelCut v);
@@ -42,6 +44,8 @@ class TImage : public TGraphicControl {
   public:
     using TGraphicControl::TGraphicControl;
     String ClassName() const override { return "TImage"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
 
     TPicture& Picture() { return picture_; }
     const TPicture& Picture() const { return picture_; }
@@ -72,6 +76,8 @@ class TBevel : public TGraphicControl {
   public:
     using TGraphicControl::TGraphicControl;
     String ClassName() const override { return "TBevel"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
 
     TBevelShape Shape() const { return shape_; }
     void SetShape(TBevelShape v);
@@ -90,6 +96,8 @@ class TLabel : public TGraphicControl {
   public:
     explicit TLabel(TComponent* owner);
     String ClassName() const override { return "TLabel"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool on);
@@ -114,6 +122,8 @@ class TTimer : public TComponent {
     explicit TTimer(TComponent* owner);
     ~TTimer() override;
     String ClassName() const override { return "TTimer"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
 
     int Interval() const { return interval_; }
     void SetInterval(int ms);
@@ -131,3 +141,6 @@ class TTimer : public TComponent {
     int interval_ = 1000;
     bool enabled_ = true;
 };
+
+// Registers the classes above for the layouts.
+void RegisterStandardControls();

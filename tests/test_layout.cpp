@@ -1,9 +1,11 @@
 // Reading layout descriptions: values, and errors that name the file, the
 // line and the property path.
+#include <QIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "book/windows.h"
+#include "platform/buttons.h"
 #include "platform/layout.h"
 #include "platform/stdctrls.h"
 #include "support/pictures.h"
@@ -42,6 +44,7 @@ class TestLayout : public QObject {
         few.setColorTable(QVector<QRgb>(16, qRgb(1, 2, 3)));
         few.fill(0);
         QVERIFY(SaveBmp(few, dir.filePath("few.bmp")));
+        QVERIFY(SaveSixteenColourBmp(24, 16, dir.filePath("icon.bmp")));
         QFile text(dir.filePath("text.bmp"));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("this is not a picture at all, but long enough to look like a header......");
@@ -76,6 +79,16 @@ class TestLayout : public QObject {
             "F.P.OnClick", "unknown handler 'NoSuchHandler'");
         row("handler of another kind", "  object P: TPanel\n    OnMouseMove = Clicked\n  end\n", 7,
             "F.P.OnMouseMove", "does not fit");
+        row("player's click of a plain control's kind",
+            "  object M: TMediaPlayer\n    OnClick = Clicked\n  end\n", 7, "F.M.OnClick",
+            "handler 'Clicked' does not fit this event");
+        row("menu item's place", "  object M: TMenuItem\n  end\n", 6, "F.M",
+            "a menu item must lie in a menu");
+        row("active control named nowhere", "  ActiveControl = Nobody\n", 6, "F.ActiveControl",
+            "no windowed control 'Nobody'");
+        row("active control that takes no keyboard",
+            "  ActiveControl = I\n  object I: TImage\n  end\n", 6, "F.ActiveControl",
+            "no windowed control 'I'");
         row("missing picture", "  object I: TImage\n    Picture = 'absent.bmp'\n  end\n", 7,
             "F.I.Picture", "'absent.bmp' not found");
         row("truncated picture", "  object I: TImage\n    Picture = 'truncated.bmp'\n  end\n", 7,
@@ -133,6 +146,70 @@ class TestLayout : public QObject {
                          "h.layout");
         QVERIFY(h->Panel1);
         QCOMPARE(h->Panel1->Parent(), static_cast<TWinControl*>(h));
+    }
+
+    // A class's table holds its own properties and those of every class it
+    // derives from: a form takes a control's, a bitmap button those of a
+    // control, a windowed control and a button.
+    void aClassTakesItsBaseClassesProperties() {
+        auto* f = new TTestForm(Application);
+        f->Load(
+            "  Caption = 'window'\n"
+            "  Color = clTeal\n"
+            "  object B: TBitBtn\n"
+            "    Left = 12\n"
+            "    Caption = 'go'\n"
+            "    TabOrder = 3\n"
+            "    Default = True\n"
+            "    Margin = 2\n"
+            "    OnClick = Clicked\n"
+            "  end\n"
+            "  object T: TTimer\n"
+            "    Left = 8\n"
+            "    Interval = 250\n"
+            "  end\n",
+            dir.path().toStdString(), "derived.layout");
+        QCOMPARE(QString::fromStdString(f->Caption()), QString("window"));
+        QCOMPARE(f->Color(), clTeal);
+        auto* b = dynamic_cast<TBitBtn*>(f->FindComponent("B"));
+        QVERIFY(b);
+        QCOMPARE(b->Left(), 12);
+        QCOMPARE(QString::fromStdString(b->Caption()), QString("go"));
+        QCOMPARE(b->TabOrder(), 3);
+        QVERIFY(b->Default());
+        QCOMPARE(b->Margin(), 2);
+        QVERIFY(b->OnClick);
+        auto* t = dynamic_cast<TTimer*>(f->FindComponent("T"));
+        QVERIFY(t);
+        QCOMPARE(t->Interval(), 250);
+    }
+
+    // The form's icon is the picture it names, a 24 x 16 one here.
+    void theIconIsTheWindows() {
+        auto* f = new TTestForm(Application);
+        QVERIFY(f->Window()->windowIcon().isNull());
+        f->Load("  Icon = 'icon.bmp'\n", dir.path().toStdString(), "icon.layout");
+        const QIcon icon = f->Window()->windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(24, 16)});
+    }
+
+    // The active control takes the keyboard when the window first shows, in
+    // place of the first in the tab order.
+    void theActiveControlTakesTheKeyboard() {
+        auto* f = new TTestForm(Application);
+        f->Load(
+            "  ActiveControl = Second\n"
+            "  object First: TButton\n    TabOrder = 0\n    TabStop = True\n  end\n"
+            "  object Second: TButton\n    TabOrder = 1\n    TabStop = True\n  end\n",
+            ":/pictures", "active.layout");
+        auto* second = dynamic_cast<TButton*>(f->FindComponent("Second"));
+        QVERIFY(second);
+        QCOMPARE(f->ActiveControl(), second);
+        f->Show();
+        QTRY_VERIFY(f->Window()->isActiveWindow());
+        QTRY_VERIFY(second->Focused());
+        QVERIFY(!dynamic_cast<TButton*>(f->FindComponent("First"))->Focused());
     }
 
     void aLayoutIsForItsOwnClass() {
