@@ -44,10 +44,17 @@ class TComponent : public TObject {
     virtual std::vector<String> UnboundFields() const { return {}; }
     // A handler of any event's kind, or null.
     virtual const std::any* FindHandler(const String& name) const;
-    // Called once the layout has been read into this component.
+    // Called once the whole layout has been read: on the component it
+    // describes (the form), then on each component it built.
     virtual void Loaded() {}
+    // True while the layout loader sets this component's properties. What
+    // a component derives from several of them (a label's size from its
+    // caption and font) waits for Loaded instead of following each one.
+    bool Loading() const { return loading_; }
+    void SetLoading(bool on) { loading_ = on; }
 
   private:
+    bool loading_ = false;
     String name_;
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;

@@ -203,6 +203,7 @@ struct Context {
     String file;
     String pictureDir;
     std::vector<Deferred> later;
+    std::vector<TComponent*> built;
 };
 
 class Reader : public TPropertyReader {
@@ -270,6 +271,8 @@ void BuildChildren(Context& ctx, const String& path, const LayoutNode& node, TCo
         if (ctx.root.FindComponent(child.name))
             fail(child.line, "duplicate name '" + child.name + "'");
         TComponent* c = cls->create(&ctx.root);
+        c->SetLoading(true);
+        ctx.built.push_back(c);
         c->SetName(child.name);
         if (!ctx.root.AssignField(child.name, c))
             fail(child.line, "'" + child.name + "' is not a " + child.className + " in the form");
@@ -298,14 +301,21 @@ void LoadFormFromText(TComponent& form, const String& text, const String& file,
         throw ELayoutError(file, root.line, root.name,
                            "layout is for " + root.className + ", not " + form.ClassName());
     form.SetName(root.name);
-    Context ctx{form, file, pictureDir, {}};
+    Context ctx{form, file, pictureDir, {}, {}};
+    // A layout that fails leaves its components half set up and loading:
+    // the error ends the form.
     SetProperties(ctx, root.name, root, form);
     BuildChildren(ctx, root.name, root, form);
     for (const Deferred& d : ctx.later) d.then(Reader(ctx, d.path, d.property));
     if (auto missing = form.UnboundFields(); !missing.empty())
         throw ELayoutError(file, root.line, root.name,
                            "no component for field '" + missing.front() + "'");
+    // The form first: its scaling to the screen changes the fonts once more.
     form.Loaded();
+    for (TComponent* c : ctx.built) {
+        c->SetLoading(false);
+        c->Loaded();
+    }
 }
 
 void LoadFormLayout(TComponent& form, const String& className) {

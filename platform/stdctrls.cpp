@@ -284,8 +284,15 @@ void TLabel::FontChanged() {
     Invalidate();
 }
 
+void TLabel::Loaded() {
+    AdjustSize();
+}
+
+// While loading, each font property would load a face of its own (the
+// height before the name, the name before the style): the size waits for
+// the last.
 void TLabel::AdjustSize() {
-    if (!autoSize_) return;
+    if (!autoSize_ || Loading()) return;
     const QFontMetrics fm(Font().ToQFont());
     SetBounds(Left(), Top(), fm.horizontalAdvance(QString::fromStdString(Caption())), fm.height());
 }

@@ -105,6 +105,7 @@ class TLabel : public TGraphicControl {
     void SetTransparent(bool on);
 
     void Paint(QPainter& p) override;
+    void Loaded() override;
 
   protected:
     void CaptionChanged() override;

@@ -41,6 +41,26 @@ class TestControls : public QObject {
         form = nullptr;
     }
 
+    // An auto-sized label measures its caption in the font the layout leaves
+    // it with (the name after the height, the style last), and again when
+    // its caption changes.
+    void anAutoSizedLabelMeasuresItsFinalFont() {
+        form->Load(
+            "  object L: TLabel\n    Caption = 'abc 가나'\n    Font.Height = -20\n"
+            "    Font.Name = 'DejaVu Serif'\n    Font.Style = [fsBold]\n  end\n");
+        auto* label = dynamic_cast<TLabel*>(form->FindComponent("L"));
+        QVERIFY(label);
+        QFont font("DejaVu Serif");
+        font.setPixelSize(20);
+        font.setBold(true);
+        font.setHintingPreference(QFont::PreferFullHinting);
+        const QFontMetrics metrics(font);
+        QCOMPARE(label->Width(), metrics.horizontalAdvance("abc 가나"));
+        QCOMPARE(label->Height(), metrics.height());
+        label->SetCaption("a longer caption");
+        QCOMPARE(label->Width(), metrics.horizontalAdvance("a longer caption"));
+    }
+
     // A panel gets pointer events only where no child lies; a bevel without
     // handlers swallows them; nothing goes on to a parent.
     void pointerRule_data() {
