@@ -1,7 +1,6 @@
 #include "platform/accessibility.h"
 
 #include <QAccessible>
-#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>

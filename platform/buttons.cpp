@@ -12,10 +12,6 @@
 
 namespace {
 
-QColor Q(TColor c) {
-    return QColor::fromRgb(ColorToRGB(c));
-}
-
 // Forwards pointer movement so controls keep the pointer rule's events,
 // while the toolkit does the pressing.
 template <class Base>

@@ -1,7 +1,6 @@
 #include "platform/control.h"
 
 #include <QPainter>
-#include <QResizeEvent>
 #include <algorithm>
 #include <cstdint>
 
@@ -108,10 +107,6 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     mousePressEvent(e);
-}
-void ControlWidget::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    owner_->WidgetResized(e->size().width(), e->size().height());
 }
 
 // ---------------------------------------------------------------- TControl
@@ -403,19 +398,9 @@ void TWinControl::PushBounds() {
     widget_->setGeometry(left_, top_, width_, height_);
 }
 
-void TWinControl::SetBounds(int left, int top, int width, int height) {
-    TControl::SetBounds(left, top, width, height);
-}
-
 void TWinControl::BoundsChanged(const TRect& old) {
     PushBounds();
     if (old.Width() != width_ || old.Height() != height_) Realign();
-}
-
-void TWinControl::WidgetResized(int, int) {}
-
-void TWinControl::SetVisible(bool visible) {
-    TControl::SetVisible(visible);
 }
 
 void TWinControl::VisibleChanged() {
@@ -557,7 +542,7 @@ TControl* TWinControl::GraphicAt(int x, int y) const {
 }
 
 void TWinControl::PaintFace(QPainter& p) {
-    p.fillRect(0, 0, width_, height_, QColor::fromRgb(ColorToRGB(Color())));
+    p.fillRect(0, 0, width_, height_, Q(Color()));
 }
 
 void TWinControl::PaintGraphics(QPainter& p) {

@@ -139,8 +139,6 @@ class TWinControl : public TControl {
     bool Windowed() const override { return true; }
     QWidget* Handle() const { return widget_; }
     void SetParent(TWinControl* parent) override;
-    void SetBounds(int left, int top, int width, int height) override;
-    void SetVisible(bool visible) override;
     void SetEnabled(bool enabled) override;
     void BringToFront() override;
     void SendToBack() override;
@@ -174,7 +172,6 @@ class TWinControl : public TControl {
     void WidgetMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseMove(TShiftState shift, int x, int y);
-    virtual void WidgetResized(int width, int height);
 
   protected:
     // For controls whose widget is of a particular kind; takes ownership.

@@ -1,16 +1,13 @@
 #include "platform/form.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -523,8 +520,6 @@ void TForm::PushBounds() {
     }
     pushing_ = false;
 }
-
-void TForm::WidgetResized(int, int) {}
 
 void TForm::WindowResized() {
     // The client area follows the window at once, whoever resized it.

@@ -141,7 +141,6 @@ class TForm : public TWinControl {
     void WindowCloseRequested();
     void WindowResized();
     bool WindowKeyPress(QKeyEvent* e);
-    void WidgetResized(int width, int height) override;
 
   protected:
     // A window class loads its layout here and finishes what the layout

@@ -2,10 +2,15 @@
 
 // The widget behind a windowed control. Only the platform layer sees it.
 
+#include <QColor>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include "platform/control.h"
+
+inline QColor Q(TColor c) {
+    return QColor::fromRgb(ColorToRGB(c));
+}
 
 TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 TMouseButton ButtonFromQt(Qt::MouseButton b);
@@ -24,7 +29,6 @@ class ControlWidget : public QWidget {
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
   private:
     TWinControl* owner_;

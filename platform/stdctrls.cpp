@@ -3,16 +3,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
-#include <QWidget>
 
 #include "platform/guard.h"
+#include "platform/peer.h"
 #include "platform/properties.h"
 
 namespace {
-
-QColor Q(TColor c) {
-    return QColor::fromRgb(ColorToRGB(c));
-}
 
 // Lines of width one: top and left in one colour, bottom and right in the other.
 void Frame3D(QPainter& p, TRect& r, TColor topLeft, TColor bottomRight, int width) {
