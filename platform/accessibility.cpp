@@ -10,27 +10,33 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <map>
 
-#include "platform/application.h"
+#include "platform/accessible_graphics.h"
 #include "platform/control.h"
 #include "platform/form.h"
 #include "platform/peer.h"
-#include "platform/stdctrls.h"
 
 namespace {
 
-// Interfaces of graphic controls, kept while their control lives.
-std::map<TControl*, QAccessible::Id>& Graphics() {
-    static std::map<TControl*, QAccessible::Id> ids;
-    return ids;
+// Ornament, and what says it is nothing to the reader (the bevels that only
+// frame things), are left out of the tree.
+bool Silent(const TControl* c) {
+    return c->Decorative() || c->AccessibleRole() == arNone;
 }
 
-QAccessibleInterface* ForGraphic(TControl* c);
-
-// Ornament, and the bevels that only frame things, are left out of the tree.
-bool Silent(const TControl* c) {
-    return c->Decorative() || dynamic_cast<const TBevel*>(c);
+QAccessible::Role RoleOf(const TControl* c) {
+    switch (c->AccessibleRole()) {
+        case arPane:
+            return QAccessible::Pane;
+        case arGraphic:
+            return QAccessible::Graphic;
+        case arText:
+            return QAccessible::StaticText;
+        case arNone:
+        case arSeparator:
+            break;
+    }
+    return QAccessible::Separator;
 }
 
 // The form whose top-level window this is, or null.
@@ -45,7 +51,7 @@ TForm* FormOfWindow(const QWidget* w) {
 class GraphicAccessible : public QAccessibleInterface {
   public:
     explicit GraphicAccessible(TControl* c) : control_(c) {}
-    bool isValid() const override { return Graphics().count(control_) != 0; }
+    bool isValid() const override { return GraphicInterface(control_) != 0; }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return parent() ? parent()->window() : nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
@@ -70,11 +76,7 @@ class GraphicAccessible : public QAccessibleInterface {
         const QPoint origin = w->mapToGlobal(QPoint(control_->Left(), control_->Top()));
         return QRect(origin, QSize(control_->Width(), control_->Height()));
     }
-    QAccessible::Role role() const override {
-        if (dynamic_cast<TImage*>(control_)) return QAccessible::Graphic;
-        if (dynamic_cast<TLabel*>(control_)) return QAccessible::StaticText;
-        return QAccessible::Separator;
-    }
+    QAccessible::Role role() const override { return RoleOf(control_); }
     QAccessible::State state() const override {
         QAccessible::State s;
         s.invisible = !control_->Visible();
@@ -88,11 +90,9 @@ class GraphicAccessible : public QAccessibleInterface {
 };
 
 QAccessibleInterface* ForGraphic(TControl* c) {
-    auto& ids = Graphics();
-    auto it = ids.find(c);
-    if (it != ids.end()) return QAccessible::accessibleInterface(it->second);
+    if (const unsigned id = GraphicInterface(c)) return QAccessible::accessibleInterface(id);
     auto* iface = new GraphicAccessible(c);
-    ids[c] = QAccessible::registerAccessibleInterface(iface);
+    KeepGraphicInterface(c, QAccessible::registerAccessibleInterface(iface));
     return iface;
 }
 
@@ -100,8 +100,7 @@ QAccessibleInterface* ForGraphic(TControl* c) {
 // the graphic controls painted on it, ornament left out.
 class ControlAccessible : public QAccessibleWidget {
   public:
-    ControlAccessible(QWidget* w, TWinControl* c, QAccessible::Role role)
-        : QAccessibleWidget(w, role), control_(c) {}
+    ControlAccessible(QWidget* w, TWinControl* c) : QAccessibleWidget(w, RoleOf(c)), control_(c) {}
     int childCount() const override { return static_cast<int>(Children().size()); }
     QAccessibleInterface* child(int index) const override {
         const auto kids = Children();
@@ -276,9 +275,15 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
 class BookAccessible : public QAccessibleApplication {
   public:
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && Application && !Application->Title().empty())
-            return QString::fromStdString(Application->Title());
+        if (t == QAccessible::Name && ProgramName())
+            if (const String name = ProgramName()(); !name.empty())
+                return QString::fromStdString(name);
         return QAccessibleApplication::text(t);
+    }
+
+    static std::function<String()>& ProgramName() {
+        static std::function<String()> name;
+        return name;
     }
 };
 
@@ -302,48 +307,15 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (TForm* f = FormOfWindow(w)) return new FormAccessible(w, f);
     TWinControl* c = ControlOf(w);
     if (!c || c->Handle() != w) return nullptr;
-    return new ControlAccessible(w, c, QAccessible::Pane);
+    return new ControlAccessible(w, c);
 }
 
 }  // namespace
 
-void InstallAccessibility() {
+void InstallAccessibility(std::function<String()> programName) {
+    BookAccessible::ProgramName() = std::move(programName);
     static bool done = false;
     if (done) return;
     done = true;
     QAccessible::installFactory(Factory);
-}
-
-void ForgetAccessible(TControl* control) {
-    auto& ids = Graphics();
-    auto it = ids.find(control);
-    if (it == ids.end()) return;
-    const QAccessible::Id id = it->second;
-    ids.erase(it);
-    QAccessible::deleteAccessibleInterface(id);
-}
-
-void GraphicDescriptionChanged(TControl* control) {
-    auto& ids = Graphics();
-    auto it = ids.find(control);
-    if (it == ids.end() || !QAccessible::isActive()) return;
-    QAccessibleEvent e(QAccessible::accessibleInterface(it->second),
-                       QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&e);
-}
-
-void AnnounceToFocus(const String& text) {
-    const QString t = QString::fromStdString(text);
-    QTimer::singleShot(0, qApp, [t] {
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus) return;
-        // The toolkit reports a change of description itself; an unchanged
-        // one (the entry that chose this very page) is reported here.
-        if (focus->accessibleDescription() != t) {
-            focus->setAccessibleDescription(t);
-            return;
-        }
-        QAccessibleEvent e(focus, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&e);
-    });
 }

@@ -1,11 +1,7 @@
 #include "platform/application.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QMessageBox>
-#include <QPointer>
-#include <QScreen>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/accessibility.h"
@@ -14,35 +10,12 @@
 #include "platform/guard.h"
 #include "platform/mediaplayer.h"
 #include "platform/menus.h"
+#include "platform/modal.h"
 #include "platform/printer.h"
 #include "platform/stdctrls.h"
+#include "platform/window_system.h"
 
 TApplication* Application = nullptr;
-const char* const kBookWindow = "bookWindow";
-static TScreen theScreen;
-TScreen* Screen = &theScreen;
-
-namespace {
-QScreen* Primary() {
-    return QGuiApplication::primaryScreen();
-}
-}  // namespace
-
-int TScreen::Width() const {
-    return Primary() ? Primary()->geometry().width() : 0;
-}
-int TScreen::Height() const {
-    return Primary() ? Primary()->geometry().height() : 0;
-}
-QRect TScreen::WorkAreaRect() const {
-    return Primary() ? Primary()->availableGeometry() : QRect();
-}
-int TScreen::PixelsPerInch() const {
-    return Primary() ? static_cast<int>(std::lround(Primary()->logicalDotsPerInchY())) : 96;
-}
-int TScreen::TextHeight() const {
-    return MulDiv(13, PixelsPerInch(), 96);
-}
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     // A test harness may have made the toolkit's application object already.
@@ -50,9 +23,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     Application = this;
     SetErrorReporter([this](const String& message) { ShowException(message); });
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [this](QWidget*, QWidget* now) {
-        if (now && now->window()->property(kBookWindow).toBool()) lastActive_ = now->window();
-    });
+    TrackModalOwners();
 }
 
 TApplication::~TApplication() {
@@ -66,7 +37,7 @@ TApplication::~TApplication() {
 
 void TApplication::DestroyComponents() {
     while (!Components().empty()) delete Components().back();
-    mainForm_ = nullptr;
+    SetMainForm(nullptr, {});
     terminated_ = false;
 }
 
@@ -81,7 +52,7 @@ void TApplication::SetDesktopEntry(const String& name) {
 
 void TApplication::Initialize() {
     InstallFontSubstitutions();
-    InstallAccessibility();
+    InstallAccessibility([] { return Application ? Application->Title() : String(); });
     // The classes the layouts may name.
     RegisterStandardControls();
     RegisterButtonControls();
@@ -92,9 +63,9 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Run() {
-    if (terminated_ || !mainForm_) return;
+    if (terminated_ || !MainForm()) return;
     running_ = true;
-    mainForm_->Show();
+    MainForm()->Show();
     if (!terminated_) QApplication::exec();
     running_ = false;
 }
@@ -107,8 +78,7 @@ void TApplication::Terminate() {
 }
 
 bool TApplication::HasDisplay() const {
-    const QString p = QGuiApplication::platformName();
-    return p != "offscreen" && p != "minimal";
+    return ::HasDisplay();
 }
 
 void TApplication::Guard(const std::function<void()>& handler) {
@@ -128,35 +98,9 @@ void TApplication::ShowException(const String& message) {
 }
 
 QWidget* TApplication::ModalOwner() const {
-    QWidget* active = QApplication::activeWindow();
-    if (active && active->isVisible() && active->property(kBookWindow).toBool()) return active;
-    // Just after a modal window has closed the toolkit has not yet seen the
-    // book's window active again.
-    if (lastActive_ && lastActive_->isVisible()) return lastActive_;
-    if (active && active->isVisible() && active->windowType() != Qt::Popup) return active;
-    if (mainForm_ && mainForm_->Visible()) return mainForm_->Window();
-    return nullptr;
+    return ::ModalOwner();
 }
 
 int TApplication::RunModal(QWidget& modal, const std::function<int()>& scripted) {
-    auto* dialog = qobject_cast<QDialog*>(&modal);
-    QPointer<QWidget> owner = modal.parentWidget() ? modal.parentWidget()->window() : nullptr;
-    // Transient for its owner, and in the window manager's layer of windows
-    // kept on top, so that it is not hidden under a page, a palette or the
-    // player and the book does not look frozen.
-    modal.setWindowModality(Qt::ApplicationModal);
-    modal.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    int result = 0;
-    if (scripted) {
-        if (dialog)
-            dialog->open();
-        else
-            modal.show();
-        result = scripted();
-    } else if (dialog) {
-        result = dialog->exec();
-    }
-    modal.hide();
-    if (owner && owner->isVisible()) owner->activateWindow();
-    return result;
+    return ::RunModal(modal, scripted);
 }

@@ -1,28 +1,13 @@
 #pragma once
 
-#include <QPointer>
-#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "platform/form.h"
+#include "platform/screen.h"
 
 class QApplication;
-
-// The screen the book is shown on.
-class TScreen {
-  public:
-    int Width() const;
-    int Height() const;
-    QRect WorkAreaRect() const;
-    int PixelsPerInch() const;
-    // Text height of the standard window font at this resolution; layouts
-    // are rescaled by it over the text height they were drawn with.
-    int TextHeight() const;
-};
-
-extern TScreen* Screen;
 
 class TApplication : public TComponent {
   public:
@@ -39,11 +24,11 @@ class TApplication : public TComponent {
     void CreateForm(T*& ref) {
         T* form = new T(this);
         ref = form;
-        if (!mainForm_) mainForm_ = form;
+        if (!::MainForm()) SetMainForm(form, [this] { Terminate(); });
         form->AfterConstruction();
     }
 
-    TForm* MainForm() const { return mainForm_; }
+    TForm* MainForm() const { return ::MainForm(); }
     // A form the application owns, by name; throws when there is none.
     TForm* FindForm(const String& name) const;
     // Destroys every form, newest first; the next CreateForm makes a new main form.
@@ -68,24 +53,15 @@ class TApplication : public TComponent {
     // True when a real window system is present (not the offscreen one).
     bool HasDisplay() const;
 
-    // The window a modal window belongs to: the book's active window, else
-    // the main window while it shows.
+    // platform/modal.h
     QWidget* ModalOwner() const;
-    // Runs a modal window (an error box, a dialog) above every window of the
-    // book, some of which stay on top, and gives the keyboard back to its
-    // owner when it closes. `scripted`, when set, answers in place of the
-    // reader (tests): the window is opened, not run.
     int RunModal(QWidget& modal, const std::function<int()>& scripted = {});
 
   private:
     std::unique_ptr<QApplication> qapp_;
-    QPointer<QWidget> lastActive_;  // the book's window that last had the keyboard
-    TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool running_ = false;
     String title_;
 };
 
 extern TApplication* Application;
-// Set on the top-level windows of the book's forms.
-extern const char* const kBookWindow;

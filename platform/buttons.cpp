@@ -100,7 +100,7 @@ TButton::TButton(TComponent* owner) : TWinControl(owner) {
     w->setFocusPolicy(Qt::StrongFocus);
     w->setAutoDefault(false);
     QObject::connect(w, &QPushButton::clicked, w, [this] { Click(); });
-    ReplaceWidget(w);
+    SetWidget(w);
     SetTabStop(true);
 }
 
@@ -230,7 +230,7 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
     QObject::connect(w, &QRadioButton::toggled, w, [this](bool on) {
         if (on) Click();
     });
-    ReplaceWidget(w);
+    SetWidget(w);
     SetTabStop(true);
 }
 
@@ -269,7 +269,7 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
     w->setFrameShape(QFrame::NoFrame);
     w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ReplaceWidget(w);
+    SetWidget(w);
     SetTabStop(true);
     SetColor(clWindow);
 }

@@ -17,6 +17,10 @@ struct TRect {
     bool operator==(const TRect&) const = default;
 };
 
+// What a control is to assistive technology; arNone leaves it, and what
+// lies on it, out of what assistive technology sees.
+enum TAccessibleRole { arNone, arPane, arGraphic, arText, arSeparator };
+
 // Windows' MulDiv: a * b / c rounded to nearest, halves away from zero.
 int MulDiv(int a, int b, int c);
 
@@ -66,6 +70,7 @@ class TControl : public TComponent {
     // it, nor anything on it.
     bool Decorative() const { return decorative_; }
     void SetDecorative(bool on) { decorative_ = on; }
+    virtual TAccessibleRole AccessibleRole() const { return arSeparator; }
 
     // The font in effect: the parent's while ParentFont holds.
     const TFont& Font() const;
@@ -137,6 +142,7 @@ class TWinControl : public TControl {
     TNesting Holds() const override { return TNesting::Controls; }
 
     bool Windowed() const override { return true; }
+    TAccessibleRole AccessibleRole() const override { return arPane; }
     QWidget* Handle() const { return widget_; }
     void SetParent(TWinControl* parent) override;
     void SetBounds(int left, int top, int width, int height) override;
@@ -177,8 +183,10 @@ class TWinControl : public TControl {
     virtual void WidgetResized(int width, int height);
 
   protected:
-    // For controls whose widget is of a particular kind; takes ownership.
-    void ReplaceWidget(QWidget* widget);
+    // Every windowed control gives it its widget from its constructor: a
+    // ControlWidget (platform/peer.h), or one of the toolkit's own kind.
+    // Takes ownership.
+    void SetWidget(QWidget* widget);
     void BoundsChanged(const TRect& old) override;
     void VisibleChanged() override;
     void FontChanged() override;

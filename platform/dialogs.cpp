@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/modal.h"
 #include "platform/properties.h"
 
 std::function<bool(QFileDialog&)> TOpenDialog::NextAnswer;
@@ -45,7 +45,7 @@ std::vector<Pair> Pairs(const String& filter) {
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
 bool TOpenDialog::Execute() {
-    QFileDialog dialog(Application ? Application->ModalOwner() : QApplication::activeWindow());
+    QFileDialog dialog(ModalOwner());
     // The toolkit's own dialog looks and behaves the same on every desktop.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -64,7 +64,7 @@ bool TOpenDialog::Execute() {
 
     bool ok;
     if (NextAnswer) {
-        Application->RunModal(dialog, [&] {
+        RunModal(dialog, [&] {
             ok = NextAnswer(dialog);
             // As the Open button does: a typed folder is entered instead of
             // being chosen, and the dialog stays.
@@ -74,7 +74,7 @@ bool TOpenDialog::Execute() {
             return 0;
         });
     } else {
-        ok = Application->RunModal(dialog) == QDialog::Accepted;
+        ok = RunModal(dialog) == QDialog::Accepted;
     }
     if (!ok) return false;
     const QStringList files = dialog.selectedFiles();

@@ -3,12 +3,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QString>
 #include <QStringList>
 #include <cmath>
-
-#include "platform/form.h"
 
 QFont TFont::ToQFont() const {
     QFont f(QString::fromStdString(Name));
@@ -48,13 +45,4 @@ TFontConfigReader::TFontConfigReader() : worker_([] { FcInit(); }) {}
 
 TFontConfigReader::~TFontConfigReader() {
     worker_.join();
-}
-
-void MeasureCaptions(const TForm& form) {
-    for (const TComponent* c : form.Components()) {
-        const auto* control = dynamic_cast<const TControl*>(c);
-        if (!control || control->Caption().empty()) continue;
-        (void)QFontMetrics(control->Font().ToQFont())
-            .horizontalAdvance(QString::fromStdString(control->Caption()));
-    }
 }

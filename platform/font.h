@@ -6,7 +6,6 @@
 #include "platform/types.h"
 
 class QFont;
-class TForm;
 
 // A font as the layouts describe it. A negative height is the character
 // height in pixels; a positive one the cell height.
@@ -39,7 +38,3 @@ class TFontConfigReader {
   private:
     std::thread worker_;
 };
-
-// Measures every caption of a window: the font list is read and the faces
-// are loaded now, not when the window is first painted.
-void MeasureCaptions(const TForm& form);

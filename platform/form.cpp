@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -18,15 +19,17 @@
 #include <optional>
 #include <set>
 
-#include "platform/accessibility.h"
-#include "platform/application.h"
 #include "platform/buttons.h"
 #include "platform/guard.h"
 #include "platform/layout.h"
 #include "platform/menus.h"
 #include "platform/peer.h"
 #include "platform/properties.h"
+#include "platform/screen.h"
+#include "platform/window_system.h"
 #include "platform/x11_window.h"
+
+const char* const kBookWindow = "bookWindow";
 
 namespace {
 
@@ -140,6 +143,7 @@ TMargins DesignFrame(TFormBorderStyle s) {
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
     visible_ = false;
+    SetWidget(new ControlWidget(this));
     window_ = new FormWindow(this);
     Handle()->setParent(window_);
     Handle()->show();
@@ -154,6 +158,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 
 TForm::~TForm() {
     AllForms().erase(this);
+    if (MainForm() == this) SetMainForm(nullptr, {});
     // The client widget goes with the window; the base class must not
     // delete it again.
     Handle()->setParent(nullptr);
@@ -354,8 +359,7 @@ void TForm::OfferOnlyWhatTheStyleHas() {
 // before the first window shows, so start-up does not wait for each.
 void TForm::EstimateFrameOfStyle() {
     StyleFrame& style = FrameOfStyle(borderStyle_);
-    if (style.known || style.estimate || style.asked || borderStyle_ == bsNone ||
-        !Application->HasDisplay())
+    if (style.known || style.estimate || style.asked || borderStyle_ == bsNone || !HasDisplay())
         return;
     OfferOnlyWhatTheStyleHas();
     x11::AskFrameExtents(window_);
@@ -404,7 +408,7 @@ void TForm::LearnFrameOfStyle() {
 // this showing is centred again.
 void TForm::AdoptFrameOfStyle() {
     const StyleFrame& style = FrameOfStyle(borderStyle_);
-    if (borderStyle_ == bsNone || !Application->HasDisplay() || windowState_ != wsNormal ||
+    if (borderStyle_ == bsNone || !HasDisplay() || windowState_ != wsNormal ||
         style.margins == margins_ || (visible_ && !style.known))
         return;
     // A shown window's frame is the window manager's: only a first guess is
@@ -421,7 +425,7 @@ void TForm::AdoptFrameOfStyle() {
 
 TMargins TForm::ReportedMargins() const {
     if (borderStyle_ == bsNone) return {};
-    if (Application->HasDisplay()) {
+    if (HasDisplay()) {
         if (auto e = x11::FrameExtents(window_)) return FromExtents(*e);
         if (QGuiApplication::platformName() == "xcb") return margins_;  // not framed yet
     }
@@ -602,7 +606,7 @@ void TForm::Settle() {
 }
 
 void TForm::Expect(TWindowState state, std::optional<TRect> frame, int retries) {
-    if (!visible_ || !Application->HasDisplay()) return;
+    if (!visible_ || !HasDisplay()) return;
     request_ = Request{state, frame, retries};
     requestAge_.restart();
     settle_->start(kPatienceMs);
@@ -832,12 +836,33 @@ void TForm::Hide() {
     SetVisible(false);
 }
 
+namespace {
+struct Main {
+    TForm* form = nullptr;
+    std::function<void()> endProgram;
+};
+Main& TheMain() {
+    static Main main;
+    return main;
+}
+}  // namespace
+
+TForm* MainForm() {
+    return TheMain().form;
+}
+
+void SetMainForm(TForm* form, std::function<void()> endProgram) {
+    TheMain() = {form, std::move(endProgram)};
+}
+
 void TForm::Close() {
     if (!visible_) return;
-    if (Application->MainForm() == this)
-        Application->Terminate();
-    else
+    if (MainForm() == this) {
+        // A copy: ending the program may replace it.
+        if (const auto end = TheMain().endProgram) end();
+    } else {
         Hide();
+    }
 }
 
 void TForm::WindowCloseRequested() {
@@ -855,7 +880,7 @@ void TForm::Update() {
     QTimer patience;
     patience.setSingleShot(true);
     patience.start(500);
-    while (Application->HasDisplay() && (!w->windowHandle() || !w->windowHandle()->isExposed()) &&
+    while (HasDisplay() && (!w->windowHandle() || !w->windowHandle()->isExposed()) &&
            patience.isActive())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
@@ -867,6 +892,30 @@ void TForm::AccessibleNameChanged() {
     window_->setAccessibleName(QString::fromStdString(AccessibleName()));
 }
 
+namespace {
+
+// Tells the reader what has just come on view: a screen reader speaks a
+// description change only for the object that has the keyboard, so the text
+// goes to that object once the current input has been handled (an arrow key
+// on a palette moves the focus after it has chosen the page).
+void AnnounceToFocus(const String& text) {
+    const QString t = QString::fromStdString(text);
+    QTimer::singleShot(0, qApp, [t] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return;
+        // The toolkit reports a change of description itself; an unchanged
+        // one (the entry that chose this very page) is reported here.
+        if (focus->accessibleDescription() != t) {
+            focus->setAccessibleDescription(t);
+            return;
+        }
+        QAccessibleEvent e(focus, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&e);
+    });
+}
+
+}  // namespace
+
 void TForm::Announce(const String& text, const String& details) {
     window_->setAccessibleDescription(QString::fromStdString(text));
     QAccessibleEvent e(window_, QAccessible::DescriptionChanged);
@@ -876,4 +925,13 @@ void TForm::Announce(const String& text, const String& details) {
 
 String TForm::Announcement() const {
     return window_->accessibleDescription().toStdString();
+}
+
+void MeasureCaptions(const TForm& form) {
+    for (const TComponent* c : form.Components()) {
+        const auto* control = dynamic_cast<const TControl*>(c);
+        if (!control || control->Caption().empty()) continue;
+        (void)QFontMetrics(control->Font().ToQFont())
+            .horizontalAdvance(QString::fromStdString(control->Caption()));
+    }
 }

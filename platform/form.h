@@ -204,3 +204,16 @@ class TForm : public TWinControl {
     String activeControl_;
     bool shownBefore_ = false;
 };
+
+// The program's main window: closing it ends the program, by `endProgram`,
+// instead of hiding it, and modal windows fall back on it. The application
+// makes its first window the main one (TApplication::CreateForm).
+TForm* MainForm();
+void SetMainForm(TForm* form, std::function<void()> endProgram);
+
+// Set on the top-level windows of the book's forms.
+extern const char* const kBookWindow;
+
+// Measures every caption of a window: the font list is read and the faces
+// are loaded now, not when the window is first painted.
+void MeasureCaptions(const TForm& form);

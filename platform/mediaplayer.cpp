@@ -124,7 +124,7 @@ QColor GlyphColour(TMPBtnType b) {
 
 TMediaPlayer::TMediaPlayer(TComponent* owner)
     : TWinControl(owner), engine_(std::make_unique<TMediaEngine>(DefaultVideoOutput)) {
-    ReplaceWidget(new BarWidget(this));
+    SetWidget(new BarWidget(this));
     SetTabStop(false);
     engine_->OnReport = [this](TMPNotifyValues v) { Report(v); };
 }

@@ -21,9 +21,10 @@
 #include <QWidget>
 #include <cmath>
 
-#include "platform/application.h"
 #include "platform/form.h"
+#include "platform/modal.h"
 #include "platform/properties.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -335,10 +336,10 @@ void RegisterPrinterClasses() {
 bool TPrinterSetupDialog::Execute() {
     TPrinter& printer = *Printer();
     printer.CheckNotPrinting();
-    SetupDialog dialog(printer.Device(), Application ? Application->ModalOwner() : nullptr);
+    SetupDialog dialog(printer.Device(), ModalOwner());
     bool ok;
     if (NextAnswer) {
-        Application->RunModal(dialog, [&] {
+        RunModal(dialog, [&] {
             ok = NextAnswer(dialog);
             if (ok)
                 dialog.accept();
@@ -350,7 +351,7 @@ bool TPrinterSetupDialog::Execute() {
             return 0;
         });
     } else {
-        ok = Application->RunModal(dialog) == QDialog::Accepted;
+        ok = RunModal(dialog) == QDialog::Accepted;
     }
     if (ok) printer.Adopt(dialog.Choice());
     return ok;

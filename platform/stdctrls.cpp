@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/guard.h"
+#include "platform/peer.h"
 #include "platform/properties.h"
 
 namespace {
@@ -59,7 +60,10 @@ const TPropertyTable& TPanel::Table() {
     return table;
 }
 
-TPanel::TPanel(TComponent* owner) : TWinControl(owner) {}
+TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
+    SetWidget(new ControlWidget(this));
+    Handle()->hide();
+}
 
 void TPanel::SetBevelOuter(TBevelCut v) {
     if (v == bevelOuter_) return;

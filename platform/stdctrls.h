@@ -59,6 +59,7 @@ class TImage : public TGraphicControl {
     int PictureTop() const;
     // The one given, else the picture's own words.
     String AccessibleDescription() const override;
+    TAccessibleRole AccessibleRole() const override { return arGraphic; }
 
     void Paint(QPainter& p) override;
 
@@ -83,6 +84,8 @@ class TBevel : public TGraphicControl {
     void SetShape(TBevelShape v);
     TBevelStyle Style() const { return style_; }
     void SetStyle(TBevelStyle v);
+    // It only frames things.
+    TAccessibleRole AccessibleRole() const override { return arNone; }
 
     void Paint(QPainter& p) override;
 
@@ -103,6 +106,7 @@ class TLabel : public TGraphicControl {
     void SetAutoSize(bool on);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool on);
+    TAccessibleRole AccessibleRole() const override { return arText; }
 
     void Paint(QPainter& p) override;
 

@@ -1,5 +1,6 @@
 #include "platform/window_system.h"
 
+#include <QGuiApplication>
 #include <cstdlib>
 
 namespace {
@@ -25,4 +26,9 @@ void ChooseWindowSystem() {
     const std::string platform = ChooseQtPlatform(
         {Env("QT_QPA_PLATFORM"), Env("DISPLAY"), Env("WAYLAND_DISPLAY"), Env("XDG_SESSION_TYPE")});
     if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+}
+
+bool HasDisplay() {
+    const QString p = QGuiApplication::platformName();
+    return p != "offscreen" && p != "minimal";
 }

@@ -17,3 +17,6 @@ std::string ChooseQtPlatform(const SessionEnvironment& env);
 
 // Applies the choice to this process; before the application object exists.
 void ChooseWindowSystem();
+
+// True when a real window system is present (not the offscreen one).
+bool HasDisplay();
