@@ -19,7 +19,7 @@
 
 #include "app/registry.h"
 #include "bench/bench_support.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"

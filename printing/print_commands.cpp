@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "app/registry.h"
-#include "platform/application.h"
-#include "platform/buttons.h"
-#include "platform/printer.h"
+#include "platform/application/application.h"
+#include "platform/printing/printer.h"
+#include "platform/widgets/buttons.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"
 

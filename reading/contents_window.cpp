@@ -1,6 +1,6 @@
 #include "reading/contents_window.h"
 
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/opening.h"
 
 TForm7::TForm7(TComponent* owner) : TForm(owner) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/buttons.h"
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 
 // The contents window: a button per section, and the hidden letter.
 class TForm7 : public TForm {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/registry.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"

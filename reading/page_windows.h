@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 
 class TForm1 : public TForm {
   public:

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/palettes.h"
 
 const catalogue::SectionInfo* SectionOfWindow(const TForm& window) {

@@ -2,8 +2,8 @@
 
 // The two operations that change what a page window shows.
 
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 #include "reading/page_catalogue.h"
 
 // The section whose page window this is, or null.

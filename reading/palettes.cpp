@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "app/registry.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/contents_window.h"
 #include "reading/pages.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/buttons.h"
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 
 // The section palettes: fourteen entries each, one per page that can be
 // chosen. Entry N's click handler is RadioButtonNClick; all follow one

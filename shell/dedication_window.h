@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 
 // The dedication, on top of everything when the book is opened. A key or a
 // touch of a side strip puts it away; the strips also darken part 1's

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/registry.h"
-#include "platform/application.h"
-#include "platform/sound.h"
+#include "platform/application/application.h"
+#include "platform/media/sound.h"
 #include "printing/print_commands.h"
 #include "reading/contents_window.h"
 #include "reading/opening.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/registry.h"
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/registry.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/page_catalogue.h"
 #include "reading/pages.h"
 #include "support/book_state.h"

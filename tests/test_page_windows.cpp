@@ -3,7 +3,7 @@
 #include <numeric>
 
 #include "app/registry.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
 #include "support/book_state.h"

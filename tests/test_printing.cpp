@@ -15,9 +15,9 @@
 #include <cstdlib>
 
 #include "app/registry.h"
-#include "platform/buttons.h"
-#include "platform/layout.h"
-#include "platform/printer.h"
+#include "platform/layout/layout.h"
+#include "platform/printing/printer.h"
+#include "platform/widgets/buttons.h"
 #include "printing/print_commands.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"

@@ -5,7 +5,7 @@
 #include "app/registry.h"
 #include "app/startup.h"
 #include "music/player_dialog.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
