@@ -1,8 +1,8 @@
 #include "app/startup.h"
 #include "book/windows.h"
-#include "platform/application.h"
-#include "platform/font.h"
-#include "platform/window_system.h"
+#include "platform/application/application.h"
+#include "platform/widgets/font.h"
+#include "platform/windowing/window_system.h"
 
 int main(int argc, char** argv) {
     ChooseWindowSystem();

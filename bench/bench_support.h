@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/form.h"
+#include "platform/widgets/form.h"
 
 namespace bench {
 

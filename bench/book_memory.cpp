@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz/layout_checks.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 
 namespace {
 std::unique_ptr<QTemporaryDir> pictures;

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/form.h"
-#include "platform/layout.h"
-#include "platform/properties.h"
+#include "platform/core/properties.h"
+#include "platform/layout/layout.h"
+#include "platform/widgets/form.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "platform/picture.h"
+#include "platform/core/picture.h"
 
 namespace fuzz {
 

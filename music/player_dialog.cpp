@@ -1,9 +1,9 @@
 #include "music/player_dialog.h"
 
-#include "platform/buttons.h"
-#include "platform/dialogs.h"
-#include "platform/layout.h"
-#include "platform/stdctrls.h"
+#include "platform/layout/layout.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/stdctrls.h"
 
 TBtnRightDlg::TBtnRightDlg(TComponent* owner) : TForm(owner) {
     Field("OKBtn", OKBtn);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/form.h"
-#include "platform/mediaplayer.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/widgets/form.h"
 
 class TBevel;
 class TBitBtn;

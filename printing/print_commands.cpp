@@ -1,7 +1,7 @@
 #include "printing/print_commands.h"
 
-#include "platform/buttons.h"
-#include "platform/printer.h"
+#include "platform/printing/printer.h"
+#include "platform/widgets/buttons.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"
 

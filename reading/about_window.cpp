@@ -1,6 +1,6 @@
 #include "reading/about_window.h"
 
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
 TForm14::TForm14(TComponent* owner) : TForm(owner) {
     Field("Panel1", Panel1);
     Field("Panel2", Panel2);

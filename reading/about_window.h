@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 
 // The about window: title, message and imprint lines between two dashed
 // rules. It closes when the pointer crosses its edge.

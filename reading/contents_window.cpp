@@ -1,6 +1,6 @@
 #include "reading/contents_window.h"
 
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
 #include "reading/about_window.h"
 #include "reading/opening.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "book/windows.h"
-#include "platform/buttons.h"
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 
 // The contents window: a button per section, and the hidden letter.
 class TForm7 : public TForm {

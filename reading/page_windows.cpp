@@ -1,8 +1,7 @@
 #include "reading/page_windows.h"
 
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
 #include "reading/pages.h"
-#include "reading/palettes.h"
 
 namespace {
 
@@ -11,21 +10,10 @@ void SlotFields(TForm& form, std::array<TImage*, N>& images) {
     for (std::size_t n = 1; n < N; ++n) form.Field("Image" + std::to_string(n), images[n]);
 }
 
-// The first window of the table that is of class W and of `section`.
-template <class W>
-W* WindowOfSection(const BookWindows& book, catalogue::Section section) {
-    W* found = nullptr;
-    ForEachBookWindow([&](const auto& row) {
-        auto* w = dynamic_cast<W*>((book.*row.member).AsForm());
-        if (!found && w && w->Section().section == section) found = w;
-    });
-    return found;
-}
-
 }  // namespace
 
 TPageWindow::TPageWindow(TComponent* owner, const BookWindows& book, catalogue::Section section)
-    : TForm(owner), book_(book), section_(section) {}
+    : TSectionForm(owner, section, Kind::PageWindow), book_(book) {}
 
 void TPageWindow::Build() {
     LoadFormLayout(*this, ClassName());
@@ -51,14 +39,6 @@ void TPageWindow::NameSlots() {
     for (const catalogue::Page& p : s.pages)
         if (TRadioButton* entry = p.entry ? PaletteEntry(*palette, p.entry) : nullptr)
             entry->SetAccessibleDescription(PictureSlot(*this, p.slot)->AccessibleDescription());
-}
-
-TPageWindow* PageWindowOf(const BookWindows& book, catalogue::Section section) {
-    return WindowOfSection<TPageWindow>(book, section);
-}
-
-TForm* PaletteOf(const BookWindows& book, catalogue::Section section) {
-    return WindowOfSection<TPaletteWindow>(book, section);
 }
 
 TForm1::TForm1(TComponent* owner, const BookWindows& book)

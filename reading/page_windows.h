@@ -5,17 +5,16 @@
 
 #include <array>
 
-#include "book/page_catalogue.h"
 #include "book/windows.h"
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
+#include "reading/pages.h"
 
 // What every page window shares: its section, and slots named after their
 // pages for assistive technology.
-class TPageWindow : public TForm {
+class TPageWindow : public TSectionForm {
   public:
     TPageWindow(TComponent* owner, const BookWindows& book, catalogue::Section section);
-    const catalogue::SectionInfo& Section() const { return catalogue::info(section_); }
 
   protected:
     void Build() override;
@@ -23,7 +22,6 @@ class TPageWindow : public TForm {
 
   private:
     void NameSlots();
-    catalogue::Section section_;
 };
 
 class TForm1 : public TPageWindow {
@@ -72,7 +70,3 @@ class TForm6 : public TPageWindow {
     std::array<TImage*, 17> Image{};
     TTimer* Timer1;
 };
-
-// A section's page window and palette; null until created.
-TPageWindow* PageWindowOf(const BookWindows& book, catalogue::Section section);
-TForm* PaletteOf(const BookWindows& book, catalogue::Section section);

@@ -2,15 +2,39 @@
 
 #include <stdexcept>
 
-#include "reading/page_windows.h"
+namespace {
+
+TSectionForm* WindowOfSection(const BookWindows& book, catalogue::Section section,
+                              TSectionForm::Kind kind) {
+    TSectionForm* found = nullptr;
+    ForEachBookWindow([&](const auto& row) {
+        auto* w = dynamic_cast<TSectionForm*>((book.*row.member).AsForm());
+        if (!found && w && w->WindowKind() == kind && w->Section().section == section) found = w;
+    });
+    return found;
+}
+
+}  // namespace
+
+TSectionForm* PageWindowOf(const BookWindows& book, catalogue::Section section) {
+    return WindowOfSection(book, section, TSectionForm::Kind::PageWindow);
+}
+
+TSectionForm* PaletteOf(const BookWindows& book, catalogue::Section section) {
+    return WindowOfSection(book, section, TSectionForm::Kind::Palette);
+}
 
 const catalogue::SectionInfo* SectionOfWindow(const TForm& window) {
-    const auto* w = dynamic_cast<const TPageWindow*>(&window);
-    return w ? &w->Section() : nullptr;
+    const auto* w = dynamic_cast<const TSectionForm*>(&window);
+    return w && w->WindowKind() == TSectionForm::Kind::PageWindow ? &w->Section() : nullptr;
 }
 
 TImage* PictureSlot(const TForm& window, int n) {
     return dynamic_cast<TImage*>(window.FindComponent("Image" + std::to_string(n)));
+}
+
+TRadioButton* PaletteEntry(const TForm& palette, int n) {
+    return dynamic_cast<TRadioButton*>(palette.FindComponent("RadioButton" + std::to_string(n)));
 }
 
 namespace {

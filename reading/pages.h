@@ -1,15 +1,38 @@
 #pragma once
 
-// The two operations that change what a page window shows.
+// A section's two windows, its page window and its palette, and the two
+// operations that change what a page window shows.
 
 #include "book/page_catalogue.h"
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "book/windows.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
+
+// A window that belongs to a section: its page window or its palette.
+class TSectionForm : public TForm {
+  public:
+    enum class Kind { PageWindow, Palette };
+    TSectionForm(TComponent* owner, catalogue::Section section, Kind kind)
+        : TForm(owner), section_(section), kind_(kind) {}
+    const catalogue::SectionInfo& Section() const { return catalogue::info(section_); }
+    Kind WindowKind() const { return kind_; }
+
+  private:
+    catalogue::Section section_;
+    Kind kind_;
+};
+
+// A section's page window and palette; null until created.
+TSectionForm* PageWindowOf(const BookWindows& book, catalogue::Section section);
+TSectionForm* PaletteOf(const BookWindows& book, catalogue::Section section);
 
 // The section whose page window this is, or null.
 const catalogue::SectionInfo* SectionOfWindow(const TForm& window);
 // ImageN of a page window, or null.
 TImage* PictureSlot(const TForm& window, int n);
+// Entry N (1..14) of a palette; null if there is none.
+TRadioButton* PaletteEntry(const TForm& palette, int n);
 
 // A page window as it is heard: "1부 사랑의 기술".
 String SectionTitle(const catalogue::SectionInfo& section);

@@ -2,14 +2,12 @@
 
 #include <stdexcept>
 
-#include "platform/layout.h"
-#include "reading/contents_window.h"
-#include "reading/page_windows.h"
+#include "platform/layout/layout.h"
 #include "reading/pages.h"
 
 TPaletteWindow::TPaletteWindow(TComponent* owner, const BookWindows& book,
                                catalogue::Section section)
-    : TForm(owner), book_(book), section_(section) {
+    : TSectionForm(owner, section, Kind::Palette), book_(book) {
     for (int n = 1; n <= 14; ++n)
         Handler("RadioButton" + std::to_string(n) + "Click", [this, n](TObject*) { Choose(n); });
 }
@@ -32,10 +30,6 @@ TForm12::TForm12(TComponent* owner, const BookWindows& book)
 TForm13::TForm13(TComponent* owner, const BookWindows& book)
     : TPaletteWindow(owner, book, catalogue::Section::Letters) {}
 
-TRadioButton* PaletteEntry(const TForm& palette, int n) {
-    return dynamic_cast<TRadioButton*>(palette.FindComponent("RadioButton" + std::to_string(n)));
-}
-
 void TPaletteWindow::Choose(int entry) {
     // An entry chosen without the pointer (by assistive technology) takes
     // the keyboard from its sibling, so that what the page says is told on
@@ -45,7 +39,7 @@ void TPaletteWindow::Choose(int entry) {
             PaletteEntry(*this, entry)->SetFocus();
             break;
         }
-    TPageWindow& window = *PageWindowOf(book_, section_);
+    TForm& window = *PageWindowOf(book_, Section().section);
     for (const auto& p : Section().pages) {
         if (p.entry != entry) continue;
         ShowPage(window, *PictureSlot(window, p.slot));

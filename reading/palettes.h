@@ -1,18 +1,17 @@
 #pragma once
 
-#include "book/page_catalogue.h"
 #include "book/windows.h"
-#include "platform/buttons.h"
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
+#include "reading/pages.h"
 
 // The section palettes: fourteen entries each, one per page that can be
 // chosen. Entry N's click handler is RadioButtonNClick; all follow one
 // pattern (Choose), so they are bound by name rather than written out.
-class TPaletteWindow : public TForm {
+class TPaletteWindow : public TSectionForm {
   public:
     TPaletteWindow(TComponent* owner, const BookWindows& book, catalogue::Section section);
-    const catalogue::SectionInfo& Section() const { return catalogue::info(section_); }
     // What every entry's click does: its page in the section's page window,
     // then the contents window to the front.
     void Choose(int entry);
@@ -22,7 +21,6 @@ class TPaletteWindow : public TForm {
 
   private:
     const BookWindows& book_;
-    catalogue::Section section_;
 };
 
 class TForm8 : public TPaletteWindow {
@@ -54,9 +52,6 @@ class TForm13 : public TPaletteWindow {
     TForm13(TComponent* owner, const BookWindows& book);
     String ClassName() const override { return "TForm13"; }
 };
-
-// Entry N (1..14) of a palette; null if there is none.
-TRadioButton* PaletteEntry(const TForm& palette, int n);
 
 // The shown palette, in section order, takes the keyboard, at its checked
 // entry if it has one, so that the arrow keys turn its pages.

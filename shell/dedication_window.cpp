@@ -1,6 +1,6 @@
 #include "shell/dedication_window.h"
 
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"
 

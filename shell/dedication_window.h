@@ -1,8 +1,8 @@
 #pragma once
 
 #include "book/windows.h"
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 
 // The dedication, on top of everything when the book is opened. A key or a
 // touch of a side strip puts it away; the strips also darken part 1's

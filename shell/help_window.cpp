@@ -1,6 +1,6 @@
 #include "shell/help_window.h"
 
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
 Tform16::Tform16(TComponent* owner) : TForm(owner) {
     Field("Image1", Image1);
     Field("Bevel1", Bevel1);

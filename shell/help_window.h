@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 
 // The help page framed by bevels.
 class Tform16 : public TForm {

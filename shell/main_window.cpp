@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/layout.h"
-#include "platform/sound.h"
+#include "platform/layout/layout.h"
+#include "platform/media/sound.h"
 #include "printing/print_commands.h"
 #include "reading/about_window.h"
 #include "reading/opening.h"

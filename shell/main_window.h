@@ -1,11 +1,11 @@
 #pragma once
 
 #include "book/windows.h"
-#include "platform/buttons.h"
-#include "platform/form.h"
-#include "platform/menus.h"
-#include "platform/printer.h"
-#include "platform/stdctrls.h"
+#include "platform/printing/printer.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/menus.h"
+#include "platform/widgets/stdctrls.h"
 
 // The book's cover and the program's main window: the menu, the cover
 // animation, the title song, opening and closing the book.

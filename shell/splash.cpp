@@ -1,6 +1,6 @@
 #include "shell/splash.h"
 
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
 Tsplashscreen::Tsplashscreen(TComponent* owner) : TForm(owner) {
     TPanel** panels[] = {&Panel1, &Panel2, &Panel3, &Panel4,  &Panel5, &Panel6,
                          &Panel7, &Panel8, &Panel9, &Panel10, &Panel11};

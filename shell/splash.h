@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/form.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/stdctrls.h"
 
 // The borderless window shown while the book's windows are created.
 class Tsplashscreen : public TForm {

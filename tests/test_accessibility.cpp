@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
@@ -39,6 +39,14 @@ QStringList AllNames(QAccessibleInterface* iface, int depth = 0) {
     out << iface->text(QAccessible::Name);
     for (int i = 0; i < iface->childCount(); ++i) out << AllNames(iface->child(i), depth + 1);
     return out;
+}
+
+// The roles of the controls without a widget (pictures, labels, bevels) in
+// an interface's tree.
+void GraphicRoles(QAccessibleInterface* iface, QList<QAccessible::Role>& roles, int depth = 0) {
+    if (!iface || depth > 30) return;
+    if (!iface->object()) roles << iface->role();
+    for (int i = 0; i < iface->childCount(); ++i) GraphicRoles(iface->child(i), roles, depth + 1);
 }
 
 // The verses of a page picture as the texts file gives them.
@@ -278,6 +286,17 @@ class TestAccessibility : public QObject {
         QVERIFY(heard.contains("별무리 정원 * 버슬 시집"));
         QVERIFY(heard.contains("들꽃마루모든걸음위에드립니다"));
         QVERIFY(heard.contains("사랑의기술3"));
+    }
+
+    // Pictures and labels are in the tree as what they are; the bevels,
+    // which only frame them, are not in it at all.
+    void bevelsAreLeftOutOfTheTree() {
+        QList<QAccessible::Role> roles;
+        for (const auto& [entry, form] : RegistryEntries())
+            GraphicRoles(QAccessible::queryAccessibleInterface(form->Window()), roles);
+        QVERIFY(roles.contains(QAccessible::Graphic));
+        QVERIFY(roles.contains(QAccessible::StaticText));
+        QVERIFY(!roles.contains(QAccessible::Separator));
     }
 
     // A menu item is heard by what it does; its key is its key binding.

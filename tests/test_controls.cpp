@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QWindow>
 
-#include "platform/buttons.h"
-#include "platform/layout.h"
-#include "platform/stdctrls.h"
+#include "platform/layout/layout.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/stdctrls.h"
 #include "support/pictures.h"
 #include "support/test_form.h"
 #include "support/test_main.h"

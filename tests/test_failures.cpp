@@ -11,9 +11,9 @@
 #include <QTimer>
 
 #include "app/startup.h"
-#include "platform/layout.h"
-#include "platform/media_engine.h"
-#include "platform/printer.h"
+#include "platform/layout/layout.h"
+#include "platform/media/media_engine.h"
+#include "platform/printing/printer.h"
 #include "printing/print_commands.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"

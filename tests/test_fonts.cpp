@@ -15,8 +15,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
+#include "platform/widgets/font.h"
 #include "support/test_main.h"
 
 namespace {

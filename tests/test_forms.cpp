@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
 #include "support/test_main.h"
 
 namespace {

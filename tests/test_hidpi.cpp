@@ -10,7 +10,7 @@
 #include <string>
 
 #include "book/page_catalogue.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/pages.h"
 #include "support/book_state.h"
 #include "support/book_windows.h"

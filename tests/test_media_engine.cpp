@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-#include "platform/media_engine.h"
+#include "platform/media/media_engine.h"
 #include "support/media_files.h"
 #include "support/test_main.h"
 #include "support/video_files.h"

@@ -14,9 +14,9 @@
 #include <cstdlib>
 
 #include "music/player_dialog.h"
-#include "platform/buttons.h"
-#include "platform/dialogs.h"
-#include "platform/stdctrls.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/stdctrls.h"
 #include "shell/main_window.h"
 #include "support/book_state.h"
 #include "support/book_windows.h"

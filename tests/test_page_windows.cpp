@@ -2,7 +2,7 @@
 #include <QTest>
 #include <numeric>
 
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
 #include "support/book_state.h"

@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "platform/buttons.h"
-#include "platform/layout.h"
-#include "platform/printer.h"
+#include "platform/layout/layout.h"
+#include "platform/printing/printer.h"
+#include "platform/widgets/buttons.h"
 #include "printing/print_commands.h"
 #include "reading/page_windows.h"
 #include "reading/palettes.h"

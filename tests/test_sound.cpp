@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/sound.h"
+#include "platform/media/sound.h"
 #include "support/media_files.h"
 #include "support/test_main.h"
 

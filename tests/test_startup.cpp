@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "app/startup.h"
-#include "platform/layout.h"
-#include "platform/stdctrls.h"
+#include "platform/layout/layout.h"
+#include "platform/widgets/stdctrls.h"
 #include "shell/main_window.h"
 #include "shell/splash.h"
 #include "support/book_state.h"

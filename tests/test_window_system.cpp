@@ -3,7 +3,7 @@
 // is, and whatever the reader set themselves.
 #include <QTest>
 
-#include "platform/window_system.h"
+#include "platform/windowing/window_system.h"
 
 class TestWindowSystem : public QObject {
     Q_OBJECT

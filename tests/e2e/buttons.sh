@@ -47,8 +47,13 @@ dots() {  # x y: black pixels among 20 on the row from x
     for i in $(seq 0 19); do [ "$(pixel $(( $1 + i )) "$2")" = "0 0 0" ] && n=$(( n + 1 )); done
     echo "$n"
 }
-n=$(dots $(( ok_x + 50 )) $(( ok_y + 4 )))
-[ "$n" = 10 ] || { echo "FAIL: 새로열기 has $n of 20 focus dots" >&2; failures=$(( failures + 1 )); }
+has_dots() { [ "$(dots "$1" "$2")" = "$3" ]; }
+# The mark comes with the window's activation, which the window manager
+# may give a moment after the outline is drawn.
+wait_for has_dots $(( ok_x + 50 )) $(( ok_y + 4 )) 10 || {
+    echo "FAIL: 새로열기 has $(dots $(( ok_x + 50 )) $(( ok_y + 4 ))) of 20 focus dots" >&2
+    failures=$(( failures + 1 ))
+}
 n=$(dots $(( close_x + 50 )) $(( close_y + 4 )))
 [ "$n" = 0 ] || { echo "FAIL: 닫기 shows $n focus dots without the focus" >&2; failures=$(( failures + 1 )); }
 
@@ -58,8 +63,10 @@ xdotool key --window "$player" Tab Tab
 wait_for is "$close_x" $(( close_y + 18 )) "0 0 0" ||
     { echo "FAIL: 닫기 has no outline with the focus" >&2; failures=$(( failures + 1 )); }
 check "$ok_x" $(( ok_y + 18 )) "255 255 255" "새로열기: the outline after Tab"
-n=$(dots $(( close_x + 50 )) $(( close_y + 4 )))
-[ "$n" = 10 ] || { echo "FAIL: 닫기 has $n of 20 focus dots with the focus" >&2; failures=$(( failures + 1 )); }
+wait_for has_dots $(( close_x + 50 )) $(( close_y + 4 )) 10 || {
+    echo "FAIL: 닫기 has $(dots $(( close_x + 50 )) $(( close_y + 4 ))) of 20 focus dots with the focus" >&2
+    failures=$(( failures + 1 ))
+}
 
 [ "$failures" = 0 ] || fail "$failures button pixels wrong"
 kill -0 "$pid" || fail "the book ended"

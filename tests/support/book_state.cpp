@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "app/startup.h"
-#include "platform/application.h"
+#include "platform/application/application.h"
 #include "reading/pages.h"
 #include "support/book_windows.h"
 

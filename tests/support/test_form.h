@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/form.h"
-#include "platform/layout.h"
+#include "platform/layout/layout.h"
+#include "platform/widgets/form.h"
 
 class TTestForm : public TForm {
   public:

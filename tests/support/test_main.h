@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "platform/application.h"
+#include "platform/application/application.h"
 
 #define BOOK_TEST_MAIN(TestClass)             \
     int main(int argc, char** argv) {         \

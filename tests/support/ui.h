@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/form.h"
-#include "platform/peer.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/peer.h"
 
 // The form a control lies on.
 inline TForm* FormOf(TControl* c) {

@@ -1,0 +1,62 @@
+#include "platform/core/picture.h"
+
+#include <cstring>
+
+namespace {
+
+std::uint32_t U32(std::span<const std::uint8_t> d, std::size_t at) {
+    return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (std::uint32_t(d[at + 3]) << 24);
+}
+std::uint16_t U16(std::span<const std::uint8_t> d, std::size_t at) {
+    return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
+}
+
+}  // namespace
+
+String ValidateBitmap(std::span<const std::uint8_t> d, TPicture::Kind kind) {
+    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return "not a BMP file";
+    const std::uint32_t offBits = U32(d, 10);
+    const std::uint32_t infoSize = U32(d, 14);
+    if (infoSize < 40 || 14 + std::uint64_t(infoSize) > d.size()) return "unsupported BMP header";
+    const auto width = static_cast<std::int32_t>(U32(d, 18));
+    const auto height = static_cast<std::int32_t>(U32(d, 22));
+    const std::uint16_t planes = U16(d, 26);
+    const std::uint16_t bits = U16(d, 28);
+    const std::uint32_t compression = U32(d, 30);
+    const std::uint32_t clrUsed = U32(d, 46);
+    if (width <= 0 || height == 0 || width > 16384 || height > 16384 || height < -16384)
+        return "bad picture size";
+    if (planes != 1) return "bad plane count";
+    const unsigned wantBits = kind == TPicture::Kind::Palette256 ? 8 : 4;
+    if (bits != wantBits) {
+        return "picture has " + std::to_string(bits) + " bits per pixel, expected " +
+               std::to_string(wantBits);
+    }
+    if (compression != 0) return "compressed pictures are not supported";
+    const std::uint32_t maxColors = 1u << bits;
+    if (clrUsed > maxColors) return "colour table too large";
+    const std::uint32_t colors = clrUsed ? clrUsed : maxColors;
+    if (kind == TPicture::Kind::Palette256 && colors != 256)
+        return "picture has " + std::to_string(colors) + " colours, expected 256";
+    if (14 + std::uint64_t(infoSize) + 4ull * colors > offBits)
+        return "colour table overlaps pixels";
+    const std::uint64_t stride = ((std::uint64_t(width) * bits + 31) / 32) * 4;
+    const std::uint64_t rows = height < 0 ? -std::int64_t(height) : height;
+    if (offBits + stride * rows > d.size()) return "picture data is truncated";
+    return {};
+}
+
+void TPicture::LoadFromData(std::span<const std::uint8_t> data, Kind kind, const String& file) {
+    if (String why = ValidateBitmap(data, kind); !why.empty()) throw Exception(why);
+    QImage img;
+    if (!img.loadFromData(data.data(), static_cast<int>(data.size()), "BMP") || img.isNull())
+        throw Exception("picture cannot be decoded");
+    image_ = std::move(img);
+    pixmap_ = QPixmap();
+    file_ = file;
+}
+
+const QPixmap& TPicture::Pixmap() const {
+    if (pixmap_.isNull() && !image_.isNull()) pixmap_ = QPixmap::fromImage(image_);
+    return pixmap_;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the sound call and the media engine share about the media system.
+// Safe from any thread; a pipeline belongs to the thread that made it.
+
+#include <gst/gst.h>
+
+#include "platform/core/types.h"
+
+// Initialises GStreamer on first use; the plugin registry cache stays on,
+// which makes this take milliseconds instead of most of a second.
+void InitGStreamer();
+
+// A playbin for one file, its sound going to the sound server or card
+// (through ALSA first) and, when neither can be opened, to a sink that
+// discards it in real time. videoSink (a floating reference, or nullptr for
+// none chosen) receives any picture. Returns a new, non-floating reference,
+// or nullptr when the URI cannot be made; error then holds the reason.
+GstElement* NewPlaybin(const String& path, GstElement* videoSink, String& error);
+
+// True when the playbin's sound goes nowhere: neither the sound server nor a
+// sound card could be opened when it was made.
+bool SoundGoesNowhere(GstElement* playbin);
+
+// The text of an error message from a bus, or "" when msg is not an error.
+String ErrorText(GstMessage* msg);
+
+// Sets the state and waits for it to be reached, failed or for the timeout.
+// On failure error holds the media system's text (or "Unknown error code").
+bool ChangeStateAndWait(GstElement* pipeline, GstState state, GstClockTime timeout, String& error);

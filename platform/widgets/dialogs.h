@@ -1,0 +1,46 @@
+#pragma once
+
+// The open-file dialog.
+
+#include <functional>
+
+#include "platform/core/component.h"
+
+class QFileDialog;
+
+// Asks the reader for a file name. The filter is a list of description and
+// pattern pairs, each separated by '|' ("Wave (*.wav)|*.wav|All|*.*"); a
+// pattern may hold several, separated by ';'. The dialog opens with the pair
+// at FilterIndex (from 1) and the file in FileName, and, when the reader
+// confirms, leaves the pair and file chosen there. The name is typed into a
+// plain edit field; it need not name an existing file.
+class TOpenDialog : public TComponent {
+  public:
+    explicit TOpenDialog(TComponent* owner);
+    String ClassName() const override { return "TOpenDialog"; }
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
+
+    const String& Filter() const { return filter_; }
+    void SetFilter(const String& f) { filter_ = f; }
+    int FilterIndex() const { return filterIndex_; }
+    void SetFilterIndex(int i) { filterIndex_ = i; }
+    const String& FileName() const { return fileName_; }
+    void SetFileName(const String& name) { fileName_ = name; }
+
+    // True when the reader confirmed a name; Cancel changes nothing.
+    bool Execute();
+
+    // Lets a test stand in for the reader: when set, it is handed the filled
+    // dialog, shown but not run, may type or choose in it, and answers true
+    // for Open or false for Cancel.
+    static std::function<bool(QFileDialog& dialog)> NextAnswer;
+
+  private:
+    String filter_;
+    int filterIndex_ = 1;
+    String fileName_;
+};
+
+// Registers the dialog classes for the layouts.
+void RegisterDialogClasses();

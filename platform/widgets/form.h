@@ -1,0 +1,221 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <any>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "platform/widgets/control.h"
+
+class QKeyEvent;
+class QMenuBar;
+class QTimer;
+class TMainMenu;
+class TPicture;
+
+struct TMargins {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TMargins&) const = default;
+    TMargins operator+(const TMargins& o) const {
+        return {Left + o.Left, Top + o.Top, Right + o.Right, Bottom + o.Bottom};
+    }
+    TMargins operator-(const TMargins& o) const {
+        return {Left - o.Left, Top - o.Top, Right - o.Right, Bottom - o.Bottom};
+    }
+};
+
+// A top-level window. Left, Top, Width and Height are its outer frame in
+// screen pixels; the layer keeps its own model of the frame and pushes it to
+// the window system, so a change reads back at once.
+class TForm : public TWinControl {
+  public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    static const TPropertyTable& Table();
+    const TPropertyTable& Properties() const override { return Table(); }
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle v);
+    TFormStyle FormStyle() const { return formStyle_; }
+    void SetFormStyle(TFormStyle v);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition v);
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState v);
+    TPrintScale PrintScale() const { return printScale_; }
+    void SetPrintScale(TPrintScale v) { printScale_ = v; }
+    bool AutoScroll() const { return autoScroll_; }
+    void SetAutoScroll(bool on) { autoScroll_ = on; }
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
+    // The top-level window; Handle() is its client area.
+    QWidget* Window() const { return window_; }
+    // The window's icon, which the window manager shows with it.
+    void SetIcon(const TPicture& icon);
+    // The control that takes the keyboard when the window first shows.
+    TWinControl* ActiveControl() const;
+    void SetActiveControl(TWinControl* control);
+
+    // The resolution the layout was drawn at.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    int TextHeight() const { return textHeight_; }
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetClientWidth(int w);
+    void SetClientHeight(int h);
+    TMargins FrameMargins() const { return margins_; }
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetVisible(bool visible) override;
+    void SetCaption(const String& caption) override;
+    void ChangeScale(int m, int d) override;
+    void BringToFront() override;
+
+    void Show();  // visible, then to the front
+    void Hide();
+    void Close();   // hides; the main form ends the application instead
+    void Update();  // paints now, without the event loop
+    // Runs `then` once from the event loop after the window has first been
+    // painted: for work that must not hold up what the reader sees first.
+    void AfterFirstPaint(std::function<void()> then);
+    // Tells assistive technology what the window now shows (a page, say):
+    // `text` names it, `details` (or else `text`) goes to the reader's focus.
+    void Announce(const String& text, const String& details = {});
+    String Announcement() const;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnHide;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    // Builds the form's controls (Build), then runs its creation handler.
+    // The application's CreateForm calls it once the form's entry is
+    // filled; a form made otherwise calls it itself.
+    void Construct();
+
+    // Layout support: the fields that the layout's components fill, and the
+    // handlers that its events name.
+    template <class T>
+    void Field(const String& name, T*& ref) {
+        ref = nullptr;
+        fields_[name] = {[&ref](TComponent* c) {
+                             auto* typed = dynamic_cast<T*>(c);
+                             if (typed) ref = typed;
+                             return typed != nullptr;
+                         },
+                         [&ref] { return ref != nullptr; }};
+    }
+    // A handler of any event's kind; the layout checks the kind where an
+    // event names it.
+    void AddHandler(const String& name, std::any handler) { handlers_[name] = std::move(handler); }
+    // A handler that is not a method: many entries sharing one pattern.
+    void Handler(const String& name, TNotifyEvent fn) { AddHandler(name, std::move(fn)); }
+    // A method of the form, for the event whose arguments follow the sender.
+    template <class F, class... A>
+    void Handler(const String& name, void (F::*m)(TObject*, A...)) {
+        AddHandler(name, std::function<void(TObject*, A...)>([this, m](TObject* s, A... a) {
+                       (static_cast<F*>(this)->*m)(s, std::forward<A>(a)...);
+                   }));
+    }
+    const std::any* FindHandler(const String& name) const override;
+    bool AssignField(const String& name, TComponent* c) override;
+    std::vector<String> UnboundFields() const override;
+
+    // Set by the layout loader before Loaded().
+    void SetDesignResolution(int pixelsPerInch, int textHeight);
+    void SetDesignPlace(int left, int top);
+    void SetDesignClientSize(int width, int height);
+    void SetDesignOuterWidth(int w) { designOuterW_ = w; }
+    void SetDesignOuterHeight(int h) { designOuterH_ = h; }
+    void SetDesignClientWidth(int w) { designClientW_ = w; }
+    void SetDesignClientHeight(int h) { designClientH_ = h; }
+    void SetDesignLeft(int v) { designLeft_ = v; }
+    void SetDesignTop(int v) { designTop_ = v; }
+    // Applies the stored size and place, scaled to this screen.
+    void Loaded() override;
+
+    // Called by the window.
+    void WindowReported();
+    void WindowCloseRequested();
+    void WindowResized();
+    bool WindowKeyPress(QKeyEvent* e);
+
+  protected:
+    // A window class loads its layout here and finishes what the layout
+    // leaves; its constructor only names its fields and handlers.
+    virtual void Build() {}
+    void PushBounds() override;
+    void AccessibleNameChanged() override;
+
+  private:
+    void ApplyWindowFlags();
+    void ApplyTabOrder();
+    void CentreOnScreen();
+    TMargins ExpectedMargins() const;
+    TMargins ReportedMargins() const;
+    void EstimateFrameOfStyle();
+    static void TakeFrameEstimates();
+    void LearnFrameOfStyle();
+    void AdoptFrameOfStyle();
+    void OfferOnlyWhatTheStyleHas();
+    void Settle();
+    void Expect(TWindowState state, std::optional<TRect> frame, int retries);
+    int MenuHeight() const;
+    void PlaceClient();
+
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TFormStyle formStyle_ = fsNormal;
+    TPosition position_ = poDesigned;
+    TWindowState windowState_ = wsNormal;
+    TPrintScale printScale_ = poProportional;
+    bool autoScroll_ = true;
+    TMainMenu* menu_ = nullptr;
+    QWidget* window_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    int menuHeight_ = 0;
+    int pixelsPerInch_ = 96;
+    int textHeight_ = 13;
+    int designLeft_ = 0, designTop_ = 0;
+    int designOuterW_ = -1, designOuterH_ = -1, designClientW_ = -1, designClientH_ = -1;
+    TMargins margins_;        // the frame around the client now
+    TMargins normalMargins_;  // ... and in the normal state
+    TRect normalFrame_;
+    // What the book last asked of the window manager, until it is done.
+    struct Request {
+        TWindowState state;
+        std::optional<TRect> frame;
+        int retries;
+    };
+    std::optional<Request> request_;
+    QElapsedTimer requestAge_;
+    QTimer* settle_ = nullptr;
+    bool loaded_ = false;
+    bool widthByBook_ = false;  // set since the layout was loaded
+    bool heightByBook_ = false;
+    bool marginsSeen_ = false;       // the window manager framed it with margins_
+    bool centredAtShowing_ = false;  // centred when it last appeared
+    bool pushing_ = false;
+    struct FieldSlot {
+        std::function<bool(TComponent*)> assign;
+        std::function<bool()> bound;
+    };
+    std::map<String, FieldSlot> fields_;
+    std::map<String, std::any> handlers_;
+    String activeControl_;
+    bool shownBefore_ = false;
+};
+
+// The program's main window: closing it ends the program, by `endProgram`,
+// instead of hiding it, and modal windows fall back on it. The application
+// makes its first window the main one (TApplication::CreateForm).
+TForm* MainForm();
+void SetMainForm(TForm* form, std::function<void()> endProgram);
+
+// Set on the top-level windows of the book's forms.
+extern const char* const kBookWindow;
+
+// Measures every caption of a window: the font list is read and the faces
+// are loaded now, not when the window is first painted.
+void MeasureCaptions(const TForm& form);

@@ -1,0 +1,32 @@
+#include "platform/widgets/screen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+#include "platform/widgets/control.h"
+
+static TScreen theScreen;
+TScreen* Screen = &theScreen;
+
+namespace {
+QScreen* Primary() {
+    return QGuiApplication::primaryScreen();
+}
+}  // namespace
+
+int TScreen::Width() const {
+    return Primary() ? Primary()->geometry().width() : 0;
+}
+int TScreen::Height() const {
+    return Primary() ? Primary()->geometry().height() : 0;
+}
+QRect TScreen::WorkAreaRect() const {
+    return Primary() ? Primary()->availableGeometry() : QRect();
+}
+int TScreen::PixelsPerInch() const {
+    return Primary() ? static_cast<int>(std::lround(Primary()->logicalDotsPerInchY())) : 96;
+}
+int TScreen::TextHeight() const {
+    return MulDiv(13, PixelsPerInch(), 96);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QRect>
+
+// The screen the book is shown on.
+class TScreen {
+  public:
+    int Width() const;
+    int Height() const;
+    QRect WorkAreaRect() const;
+    int PixelsPerInch() const;
+    // Text height of the standard window font at this resolution; layouts
+    // are rescaled by it over the text height they were drawn with.
+    int TextHeight() const;
+};
+
+extern TScreen* Screen;

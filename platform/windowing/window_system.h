@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// The environment that decides which window system the book runs on.
+struct SessionEnvironment {
+    std::string qtPlatform;      // QT_QPA_PLATFORM
+    std::string display;         // DISPLAY
+    std::string waylandDisplay;  // WAYLAND_DISPLAY
+    std::string sessionType;     // XDG_SESSION_TYPE
+};
+
+// The toolkit platform the book asks for, or empty to leave the choice as it
+// is. The book places its own windows, which only an X server lets a program
+// do; a Wayland desktop usually offers one too (XWayland).
+std::string ChooseQtPlatform(const SessionEnvironment& env);
+
+// Applies the choice to this process; before the application object exists.
+void ChooseWindowSystem();
+
+// True when a real window system is present (not the offscreen one).
+bool HasDisplay();
