@@ -180,7 +180,7 @@ class TestAccessibility : public QObject {
     void cleanup() { DestroyBook(); }
 
     void everyWindowAndControlHasAName() {
-        for (const auto& [entry, form] : RegistryEntries()) {
+        for (const auto& [entry, form] : BookEntries()) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form->Window());
             QVERIFY2(iface, entry.c_str());
             QVERIFY2(!iface->text(QAccessible::Name).trimmed().isEmpty(), entry.c_str());
@@ -277,7 +277,7 @@ class TestAccessibility : public QObject {
     // Letter runs, dash rules and the bevels that frame things are not read.
     void ornamentIsSilent() {
         QStringList heard;
-        for (const auto& [entry, form] : RegistryEntries())
+        for (const auto& [entry, form] : BookEntries())
             heard << AllNames(QAccessible::queryAccessibleInterface(form->Window()));
         for (const char* ornament : {"tkfkdgksmsrovtakdprp", "rovtakrovtak", "-----", "Panel2"})
             QVERIFY2(!heard.join('|').contains(ornament), qPrintable(ornament));
@@ -292,7 +292,7 @@ class TestAccessibility : public QObject {
     // which only frame them, are not in it at all.
     void bevelsAreLeftOutOfTheTree() {
         QList<QAccessible::Role> roles;
-        for (const auto& [entry, form] : RegistryEntries())
+        for (const auto& [entry, form] : BookEntries())
             GraphicRoles(QAccessible::queryAccessibleInterface(form->Window()), roles);
         QVERIFY(roles.contains(QAccessible::Graphic));
         QVERIFY(roles.contains(QAccessible::StaticText));

@@ -28,7 +28,7 @@ class TPlainForm : public TForm {
     std::function<void(TPlainForm*)> onCreate;
 };
 
-// Registry entries for the creation-order test.
+// Entries for the creation-order test.
 class TCreatedForm;
 TCreatedForm* EntryA = nullptr;
 TCreatedForm* EntryB = nullptr;

@@ -22,7 +22,7 @@ namespace {
 QStringList ClientSizes() {
     QStringList lines;
     CreateBook();
-    for (const auto& [name, f] : RegistryEntries()) {
+    for (const auto& [name, f] : BookEntries()) {
         f->Show();
         lines << QString("%1 client %2x%3 window %4x%5 widget %6x%7")
                      .arg(QString::fromStdString(name))

@@ -217,7 +217,7 @@ int Fit(int W, int H, bool wantWidth) {
 }
 
 TForm* FormNamed(const QString& name) {
-    for (const auto& [n, f] : RegistryEntries())
+    for (const auto& [n, f] : BookEntries())
         if (QString::fromStdString(n) == name) return f;
     return nullptr;
 }

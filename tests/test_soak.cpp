@@ -73,7 +73,7 @@ class TestSoak : public QObject {
     TForm* PageWindow(int s) { return PageWindowOf(book, catalogue::Section(s)); }
     std::vector<TForm*> VisibleBookWindows() {
         std::vector<TForm*> out;
-        for (const auto& [name, form] : RegistryEntries())
+        for (const auto& [name, form] : BookEntries())
             if (form && form->Visible()) out.push_back(form);
         return out;
     }

@@ -35,7 +35,7 @@ class TestStartup : public QObject {
         CreateBookWindows(*Application, book, [&](const char* entry, Tsplashscreen& splash) {
             created.push_back(entry);
             QVERIFY(splash.Visible());
-            const auto entries = RegistryEntries();
+            const auto entries = BookEntries();
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 const bool filled = entries[i].second != nullptr;
                 QCOMPARE(filled, i < created.size());
@@ -44,7 +44,7 @@ class TestStartup : public QObject {
         QCOMPARE(created, std::vector<String>(std::begin(kOrder), std::end(kOrder)));
         QVERIFY(!Application->FindComponent("splashscreen"));
         QCOMPARE(Application->MainForm(), static_cast<TForm*>(book.main));
-        for (const auto& [name, form] : RegistryEntries()) {
+        for (const auto& [name, form] : BookEntries()) {
             QVERIFY2(form, name.c_str());
             QCOMPARE(QString::fromStdString(form->Name()), QString::fromStdString(name));
             QVERIFY2(!form->Visible(), name.c_str());
@@ -112,7 +112,7 @@ class TestStartup : public QObject {
         QFETCH(int, position);
         CreateBook();
         TForm* form = nullptr;
-        for (const auto& [name, f] : RegistryEntries())
+        for (const auto& [name, f] : BookEntries())
             if (name == entry.toStdString()) form = f;
         QVERIFY(form);
         QCOMPARE(QString::fromStdString(form->Caption()), caption);
@@ -132,7 +132,7 @@ class TestStartup : public QObject {
     void everyPictureIsTheFileItNames() {
         CreateBook();
         int pictures = 0;
-        for (const auto& [name, form] : RegistryEntries()) {
+        for (const auto& [name, form] : BookEntries()) {
             for (TComponent* c : form->Components()) {
                 auto* image = dynamic_cast<TImage*>(c);
                 if (!image || image->Picture().Empty()) continue;

@@ -7,7 +7,7 @@
 #include "reading/pages.h"
 #include "support/book_windows.h"
 
-std::vector<std::pair<std::string, TForm*>> RegistryEntries() {
+std::vector<std::pair<std::string, TForm*>> BookEntries() {
     std::vector<std::pair<std::string, TForm*>> out;
     ForEachBookWindow(
         [&](const auto& row) { out.emplace_back(row.entry, (book.*row.member).AsForm()); });
@@ -41,7 +41,7 @@ std::vector<std::string> BookState::Visible() const {
 
 BookState CaptureBookState() {
     BookState b;
-    for (const auto& [name, form] : RegistryEntries()) {
+    for (const auto& [name, form] : BookEntries()) {
         if (!form) continue;
         WindowState w;
         w.visible = form->Visible();

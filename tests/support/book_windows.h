@@ -26,4 +26,4 @@ void DestroyBook();
 
 // The table's entries in creation order, as names and windows (null while
 // not created).
-std::vector<std::pair<std::string, TForm*>> RegistryEntries();
+std::vector<std::pair<std::string, TForm*>> BookEntries();
