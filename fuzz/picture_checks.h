@@ -4,6 +4,8 @@
 // The check returns an empty string when the input was handled as promised,
 // else what went wrong.
 
+#include <QImage>
+#include <QPixmap>
 #include <span>
 
 #include "platform/core/picture.h"

@@ -116,7 +116,7 @@ class TestForms : public QObject {
         f->Show();
         const TRect before = f->BoundsRect();
         f->SetWindowState(wsMaximized);
-        const QRect area = Screen->WorkAreaRect();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(f->BoundsRect(),
                  (TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}));
         QCOMPARE(f->WindowState(), wsMaximized);

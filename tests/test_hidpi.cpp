@@ -11,6 +11,7 @@
 
 #include "book/page_catalogue.h"
 #include "platform/application/application.h"
+#include "platform/testing/widgets.h"
 #include "reading/pages.h"
 #include "support/book_state.h"
 #include "support/book_windows.h"

@@ -159,7 +159,7 @@ class TestMainWindow : public QObject {
         QVERIFY(before != book.main->BoundsRect());
         QVERIFY(Covered());
         QCOMPARE(book.main->Panel9->Color(), clGray);
-        const QRect area = Screen->WorkAreaRect();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(book.main->BoundsRect(),
                  (TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}));
         const BookState b = CaptureBookState();

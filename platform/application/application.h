@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -10,6 +9,7 @@
 #include "platform/widgets/screen.h"
 
 class QApplication;
+class QWidget;
 
 class TApplication : public TComponent {
   public:

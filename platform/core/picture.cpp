@@ -1,5 +1,7 @@
 #include "platform/core/picture.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <cstring>
 
 namespace {
@@ -46,17 +48,62 @@ String ValidateBitmap(std::span<const std::uint8_t> d, TPicture::Kind kind) {
     return {};
 }
 
+struct TPicture::Images {
+    QImage image;
+    QPixmap pixmap;  // made from the image when first asked for
+};
+
+const TPicture::Images& TPicture::None() {
+    static const Images none;
+    return none;
+}
+
+TPicture::TPicture() : images_(std::make_unique<Images>()) {}
+TPicture::~TPicture() = default;
+TPicture::TPicture(const TPicture& other)
+    : images_(std::make_unique<Images>(other.images_ ? *other.images_ : None())),
+      file_(other.file_),
+      text_(other.text_) {}
+TPicture& TPicture::operator=(const TPicture& other) {
+    if (this != &other) *this = TPicture(other);
+    return *this;
+}
+TPicture::TPicture(TPicture&& other) noexcept = default;
+TPicture& TPicture::operator=(TPicture&& other) noexcept = default;
+
+bool TPicture::Empty() const {
+    return Image().isNull();
+}
+int TPicture::Width() const {
+    return Image().width();
+}
+int TPicture::Height() const {
+    return Image().height();
+}
+const QImage& TPicture::Image() const {
+    return (images_ ? *images_ : None()).image;
+}
+void TPicture::ReleasePixmap() {
+    if (images_) images_->pixmap = QPixmap();
+}
+bool TPicture::HasPixmap() const {
+    return images_ && !images_->pixmap.isNull();
+}
+
 void TPicture::LoadFromData(std::span<const std::uint8_t> data, Kind kind, const String& file) {
     if (String why = ValidateBitmap(data, kind); !why.empty()) throw Exception(why);
     QImage img;
     if (!img.loadFromData(data.data(), static_cast<int>(data.size()), "BMP") || img.isNull())
         throw Exception("picture cannot be decoded");
-    image_ = std::move(img);
-    pixmap_ = QPixmap();
+    if (!images_) images_ = std::make_unique<Images>();
+    images_->image = std::move(img);
+    images_->pixmap = QPixmap();
     file_ = file;
 }
 
 const QPixmap& TPicture::Pixmap() const {
-    if (pixmap_.isNull() && !image_.isNull()) pixmap_ = QPixmap::fromImage(image_);
-    return pixmap_;
+    if (!images_) return None().pixmap;
+    if (images_->pixmap.isNull() && !images_->image.isNull())
+        images_->pixmap = QPixmap::fromImage(images_->image);
+    return images_->pixmap;
 }

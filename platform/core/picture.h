@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QImage>
-#include <QPixmap>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/core/types.h"
+
+class QImage;
+class QPixmap;
 
 // A device-independent bitmap as the book stores it: uncompressed, with its
 // own colour table. Kept decoded as an indexed image; converted for the
@@ -14,14 +16,22 @@ class TPicture {
   public:
     enum class Kind { Palette256, Icon16 };
 
-    bool Empty() const { return image_.isNull(); }
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
-    const QImage& Image() const { return image_; }
+    TPicture();
+    ~TPicture();
+    TPicture(const TPicture& other);
+    TPicture& operator=(const TPicture& other);
+    TPicture(TPicture&& other) noexcept;
+    TPicture& operator=(TPicture&& other) noexcept;
+
+    bool Empty() const;
+    int Width() const;
+    int Height() const;
+    // The toolkit's images, for the platform's painting (and tests).
+    const QImage& Image() const;
     const QPixmap& Pixmap() const;
     // Lets the screen copy go; the next Pixmap() converts again.
-    void ReleasePixmap() { pixmap_ = QPixmap(); }
-    bool HasPixmap() const { return !pixmap_.isNull(); }
+    void ReleasePixmap();
+    bool HasPixmap() const;
     const String& FileName() const { return file_; }
     // The words the picture shows, from the text file of the same name
     // beside it; empty when there is none.
@@ -32,8 +42,11 @@ class TPicture {
     void LoadFromData(std::span<const std::uint8_t> data, Kind kind, const String& file);
 
   private:
-    QImage image_;
-    mutable QPixmap pixmap_;
+    struct Images;
+    // What a moved-from picture shows: nothing.
+    static const Images& None();
+    // Never null but after a move.
+    std::unique_ptr<Images> images_;
     String file_;
     String text_;
 };

@@ -119,6 +119,8 @@ void TButton::FontChanged() {
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
 
+TBitBtn::~TBitBtn() = default;
+
 void TBitBtn::ChangeScale(int m, int d) {
     TButton::ChangeScale(m, d);
     if (margin_ > 0) margin_ = MulDiv(margin_, m, d);
@@ -174,8 +176,7 @@ void TBitBtn::PaintButton(QPainter& p, bool down, bool framed, bool focused) con
 
 const QPixmap& TBitBtn::TransparentGlyph() const {
     const QImage& image = glyph_.Image();
-    if (image.cacheKey() == transparentGlyphKey_ && !transparentGlyph_.isNull())
-        return transparentGlyph_;
+    if (transparentGlyph_ && image.cacheKey() == transparentGlyphKey_) return *transparentGlyph_;
     QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb clear = argb.pixel(0, argb.height() - 1);
     for (int y = 0; y < argb.height(); ++y) {
@@ -183,9 +184,9 @@ const QPixmap& TBitBtn::TransparentGlyph() const {
         for (int x = 0; x < argb.width(); ++x)
             if (line[x] == clear) line[x] = qRgba(0, 0, 0, 0);
     }
-    transparentGlyph_ = QPixmap::fromImage(argb);
+    transparentGlyph_ = std::make_unique<QPixmap>(QPixmap::fromImage(argb));
     transparentGlyphKey_ = image.cacheKey();
-    return transparentGlyph_;
+    return *transparentGlyph_;
 }
 
 void TBitBtn::PaintContent(QPainter& p) const {

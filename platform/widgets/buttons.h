@@ -3,6 +3,8 @@
 // Push buttons, bitmap buttons, radio buttons and the list box: windowed
 // controls backed by the toolkit's own widgets.
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/picture.h"
@@ -33,6 +35,7 @@ class TButton : public TWinControl {
 class TBitBtn : public TButton {
   public:
     explicit TBitBtn(TComponent* owner);
+    ~TBitBtn() override;
     String ClassName() const override { return "TBitBtn"; }
     static const TPropertyTable& Table();
     const TPropertyTable& Properties() const override { return Table(); }
@@ -58,8 +61,8 @@ class TBitBtn : public TButton {
     // The glyph with its lower-left pixel's colour see-through.
     const QPixmap& TransparentGlyph() const;
     TPicture glyph_;
-    mutable QPixmap transparentGlyph_;
-    mutable qint64 transparentGlyphKey_ = 0;
+    mutable std::unique_ptr<QPixmap> transparentGlyph_;
+    mutable std::int64_t transparentGlyphKey_ = 0;  // of the glyph's image it was made from
     int margin_ = -1;
     int spacing_ = 4;
 };

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -562,7 +561,9 @@ void TForm::Settle() {
         const bool done =
             real == request_->state && (!request_->frame || *request_->frame == frame);
         if (!done) {
-            const qint64 age = requestAge_.elapsed();
+            const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - requestTime_)
+                                 .count();
             if (age < kPatienceMs) {
                 settle_->start(int(kPatienceMs - age));
                 return;
@@ -571,7 +572,7 @@ void TForm::Settle() {
             // frame is told the book's once more.
             if (real == request_->state && request_->frame && request_->retries-- > 0) {
                 PushBounds();
-                requestAge_.restart();
+                requestTime_ = std::chrono::steady_clock::now();
                 settle_->start(kPatienceMs);
                 return;
             }
@@ -601,7 +602,7 @@ void TForm::Settle() {
 void TForm::Expect(TWindowState state, std::optional<TRect> frame, int retries) {
     if (!visible_ || !HasDisplay()) return;
     request_ = Request{state, frame, retries};
-    requestAge_.restart();
+    requestTime_ = std::chrono::steady_clock::now();
     settle_->start(kPatienceMs);
 }
 
@@ -633,8 +634,8 @@ void TForm::SetWindowState(TWindowState v) {
         margins_ = MaximisedFrameOfStyle(borderStyle_)
                        .value_or(borderStyle_ == bsNone ? TMargins{}
                                                         : TMargins{0, normalMargins_.Top, 0, 0});
-        const QRect area = Screen->WorkAreaRect();
-        TControl::SetBounds(area.x(), area.y(), area.width(), area.height());
+        const TRect area = Screen->WorkAreaRect();
+        TControl::SetBounds(area.Left, area.Top, area.Width(), area.Height());
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         Expect(wsMaximized, std::nullopt, 0);
     } else {

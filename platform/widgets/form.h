@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <any>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -189,7 +189,7 @@ class TForm : public TWinControl {
         int retries;
     };
     std::optional<Request> request_;
-    QElapsedTimer requestAge_;
+    std::chrono::steady_clock::time_point requestTime_;
     QTimer* settle_ = nullptr;
     bool loaded_ = false;
     bool widthByBook_ = false;  // set since the layout was loaded

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 
@@ -83,7 +84,16 @@ String ShortCutToText(int shortCut) {
 
 // ---------------------------------------------------------------- TMenuItem
 
-TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+struct TMenuItem::DropDown {
+    QPointer<QMenu> menu;
+};
+
+struct TMainMenu::BarOfWindow {
+    QPointer<QMenuBar> bar;
+};
+
+TMenuItem::TMenuItem(TComponent* owner)
+    : TComponent(owner), dropDown_(std::make_unique<DropDown>()) {}
 
 TMenuItem::~TMenuItem() {
     if (parent_) std::erase(parent_->items_, this);
@@ -164,7 +174,12 @@ void FollowBar(QMenu* menu, QMenuBar* bar, QPoint before) {
 
 // ---------------------------------------------------------------- TMainMenu
 
-TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), root_(nullptr) {}
+TMainMenu::TMainMenu(TComponent* owner)
+    : TComponent(owner), root_(nullptr), bar_(std::make_unique<BarOfWindow>()) {}
+
+QMenuBar* TMainMenu::Bar() const {
+    return bar_->bar;
+}
 
 TMainMenu::~TMainMenu() {
     delete keys_;
@@ -173,12 +188,12 @@ TMainMenu::~TMainMenu() {
 
 QMenuBar* TMainMenu::BuildMenuBar(QWidget* window) {
     auto* bar = new QMenuBar(window);
-    bar_ = bar;
+    bar_->bar = bar;
     // Qt would take F10 for the menu bar on some desktops; it is a shortcut here.
     bar->setNativeMenuBar(false);
     for (TMenuItem* top : root_.Items()) {
         QMenu* menu = bar->addMenu(QString::fromStdString(top->Caption()));
-        top->menu_ = menu;
+        top->dropDown_->menu = menu;
         QObject::connect(menu, &QMenu::aboutToShow, menu, [top, menu, bar] {
             if (menu->property("reopening").toBool()) return;
             const QPoint before = bar->mapToGlobal(QPoint());
@@ -222,8 +237,10 @@ QMenuBar* TMainMenu::BuildMenuBar(QWidget* window) {
 }
 
 void TMainMenu::Popup(TMenuItem* barItem) {
-    if (!bar_ || !barItem->menu_) return;
-    bar_->setActiveAction(barItem->menu_->menuAction());
+    QMenuBar* bar = bar_->bar;
+    QMenu* menu = barItem->dropDown_->menu;
+    if (!bar || !menu) return;
+    bar->setActiveAction(menu->menuAction());
 }
 
 void RegisterMenuClasses() {

@@ -3,14 +3,14 @@
 // The main menu: a bar of items, each with a drop-down of items that carry
 // captions, shortcuts and click handlers.
 
-#include <QMenu>
-#include <QMenuBar>
-#include <QPointer>
+#include <memory>
 #include <vector>
 
 #include "platform/core/component.h"
 
 class MenuKeys;
+class QMenuBar;
+class QWidget;
 
 class TMenuItem : public TComponent {
   public:
@@ -51,7 +51,9 @@ class TMenuItem : public TComponent {
     bool enabled_ = true;
     TMenuItem* parent_ = nullptr;
     std::vector<TMenuItem*> items_;
-    QPointer<QMenu> menu_;
+    // A bar item's drop-down, while its bar lives.
+    struct DropDown;
+    std::unique_ptr<DropDown> dropDown_;
 };
 
 class TMainMenu : public TComponent {
@@ -68,11 +70,13 @@ class TMainMenu : public TComponent {
     QMenuBar* BuildMenuBar(QWidget* window);
     // Opens the drop-down of a bar item, as its Alt+letter does.
     void Popup(TMenuItem* barItem);
-    QMenuBar* Bar() const { return bar_; }
+    QMenuBar* Bar() const;
 
   private:
     TMenuItem root_;
-    QPointer<QMenuBar> bar_;
+    // The bar, while its window lives.
+    struct BarOfWindow;
+    std::unique_ptr<BarOfWindow> bar_;
     MenuKeys* keys_ = nullptr;
 };
 

@@ -4,8 +4,6 @@
 #include <QScreen>
 #include <cmath>
 
-#include "platform/widgets/control.h"
-
 static TScreen theScreen;
 TScreen* Screen = &theScreen;
 
@@ -21,8 +19,10 @@ int TScreen::Width() const {
 int TScreen::Height() const {
     return Primary() ? Primary()->geometry().height() : 0;
 }
-QRect TScreen::WorkAreaRect() const {
-    return Primary() ? Primary()->availableGeometry() : QRect();
+TRect TScreen::WorkAreaRect() const {
+    if (!Primary()) return {};
+    const QRect r = Primary()->availableGeometry();
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 int TScreen::PixelsPerInch() const {
     return Primary() ? static_cast<int>(std::lround(Primary()->logicalDotsPerInchY())) : 96;

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QRect>
+#include "platform/widgets/control.h"
 
 // The screen the book is shown on.
 class TScreen {
   public:
     int Width() const;
     int Height() const;
-    QRect WorkAreaRect() const;
+    // The screen less the desktop's panels.
+    TRect WorkAreaRect() const;
     int PixelsPerInch() const;
     // Text height of the standard window font at this resolution; layouts
     // are rescaled by it over the text height they were drawn with.

@@ -1,11 +1,13 @@
 #pragma once
 
 // Every test program owns one application object, as the book does; each
-// test builds the windows it needs and destroys them afterwards.
+// test builds the windows it needs and destroys them afterwards. Tests see
+// the widgets behind the book's windows (platform/testing).
 
 #include <QTest>
 
 #include "platform/application/application.h"
+#include "platform/testing/widgets.h"
 
 #define BOOK_TEST_MAIN(TestClass)             \
     int main(int argc, char** argv) {         \
