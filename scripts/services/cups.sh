@@ -20,6 +20,8 @@
 #   stop_cups           removes every queue start_cups created, stops the
 #                       server; safe to call twice.
 
+source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
+
 CUPS_PID=""
 CUPS_DIR=""
 CUPS_QUEUES=()
@@ -128,13 +130,7 @@ stop_cups() {
         done
     fi
     CUPS_QUEUES=()
-    if [ -n "$CUPS_PID" ]; then
-        kill "$CUPS_PID" 2>/dev/null || true
-        local deadline=$((SECONDS + 5))
-        while kill -0 "$CUPS_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-        kill -9 "$CUPS_PID" 2>/dev/null || true
-        wait "$CUPS_PID" 2>/dev/null || true
-    fi
+    stop_process "$CUPS_PID"
     CUPS_PID=""
     unset CUPS_SERVER BOOK_CUPS_DIR
 }

@@ -7,6 +7,8 @@
 #                        the server does not come up within 10 s.
 #   stop_pulse           stops what start_pulse started; safe to call twice.
 
+source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
+
 PULSE_PID=""
 PULSE_MONITOR_PID=""
 PULSE_LOG=""
@@ -66,15 +68,8 @@ start_pulse() {
 }
 
 stop_pulse() {
-    local pid
-    for pid in "$PULSE_MONITOR_PID" "$PULSE_PID"; do
-        [ -n "$pid" ] || continue
-        kill "$pid" 2>/dev/null || true
-        local deadline=$((SECONDS + 5))
-        while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_process "$PULSE_MONITOR_PID"
+    stop_process "$PULSE_PID"
     PULSE_MONITOR_PID=""
     PULSE_PID=""
 }

@@ -10,6 +10,8 @@
 #   stop_x             stops what start_x started; safe to call twice, and
 #                      from a subshell.
 
+source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
+
 X_DISPLAY=""
 X_PID=""
 X_WM_PID=""
@@ -85,16 +87,9 @@ start_x() {
 }
 
 stop_x() {
-    local pid deadline
     # The window manager first: it would only complain of the lost server.
-    for pid in "$X_WM_PID" "$X_PID"; do
-        [ -n "$pid" ] || continue
-        kill "$pid" 2>/dev/null || true
-        deadline=$((SECONDS + 5))
-        while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_process "$X_WM_PID"
+    stop_process "$X_PID"
     X_WM_PID=""
     X_PID=""
     X_DISPLAY=""
