@@ -6,9 +6,7 @@
 #include "book/windows.h"
 #include "music/player_dialog.h"
 #include "platform/application/application.h"
-#include "platform/layout/layout.h"
 #include "platform/media/sound.h"
-#include "platform/widgets/font.h"
 #include "reading/about_window.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
@@ -21,11 +19,6 @@
 void CreateBookWindows(
     TApplication& app, BookWindows& windows,
     const std::function<void(const char* entry, Tsplashscreen& splash)>& afterEach) {
-    // Decoding the pictures takes the second core while this one builds the
-    // windows.
-    std::vector<String> layouts{"Tsplashscreen"};
-    ForEachBookWindow([&](const auto& row) { layouts.push_back(row.className); });
-    PrefetchLayoutPictures(layouts);
     // Not through CreateForm: the splash must never become the main window.
     // Owned here, so it goes however start-up ends.
     auto splash = std::make_unique<Tsplashscreen>(&app);
@@ -34,21 +27,15 @@ void CreateBookWindows(
     // While the window manager maps the splash.
     MeasureCaptions(*splash);
     splash->Update();
-    try {
-        ForEachBookWindow([&](const auto& row) {
-            auto& entry = windows.*row.member;
-            using Window = typename std::remove_reference_t<decltype(entry)>::Class;
-            if constexpr (std::is_constructible_v<Window, TComponent*, BookWindows&>)
-                app.CreateForm(entry, windows);
-            else
-                app.CreateForm(entry);
-            if (afterEach) afterEach(row.entry, *splash);
-        });
-    } catch (...) {
-        // The pictures of the windows not built are not wanted.
-        CancelLayoutPicturePrefetch();
-        throw;
-    }
+    ForEachBookWindow([&](const auto& row) {
+        auto& entry = windows.*row.member;
+        using Window = typename std::remove_reference_t<decltype(entry)>::Class;
+        if constexpr (std::is_constructible_v<Window, TComponent*, BookWindows&>)
+            app.CreateForm(entry, windows);
+        else
+            app.CreateForm(entry);
+        if (afterEach) afterEach(row.entry, *splash);
+    });
 }
 
 int RunBook(TApplication& app, BookWindows& windows) {

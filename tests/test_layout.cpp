@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <span>
+#include <thread>
 
 #include "book/windows.h"
 #include "platform/layout/layout.h"
@@ -50,6 +52,40 @@ class TestLayout : public QObject {
         text.write("this is not a picture at all, but long enough to look like a header......");
     }
     void cleanup() { Application->DestroyComponents(); }
+
+    // A picture of lasting data has its headers checked at once and its
+    // pixels decoded on first use, once, whichever threads ask together
+    // (a print job's and the screen's); a copy made before it decodes the
+    // same.
+    void lastingPicturesDecodeOnFirstUse() {
+        QFile in(dir.filePath("good.bmp"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        const std::span<const std::uint8_t> data(
+            reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+        TPicture picture;
+        picture.LoadFromLastingData(data, TPicture::Kind::Palette256, "good.bmp");
+        QVERIFY(!picture.Decoded());
+        QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(40, 30));
+        QVERIFY(!picture.Empty());
+        const TPicture copy = picture;
+        std::vector<QImage> seen(4);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&, i] { seen[i] = (i % 2 ? copy : picture).Image(); });
+        for (std::thread& t : threads) t.join();
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            QCOMPARE(seen[i].size(), QSize(40, 30));
+            QCOMPARE(seen[i].pixel(3, 2), ColumnPictureColor(3, 2));
+            QCOMPARE(seen[i].pixel(39, 29), ColumnPictureColor(39, 29));
+        }
+        QVERIFY(picture.Decoded() && copy.Decoded());
+
+        const auto cut = data.first(data.size() / 2);
+        QVERIFY_THROWS_EXCEPTION(
+            Exception, picture.LoadFromLastingData(cut, TPicture::Kind::Palette256, "cut.bmp"));
+        QCOMPARE(picture.Width(), 40);  // the failed load left it as it was
+    }
 
     void errorsNameFileLineAndPath_data() {
         QTest::addColumn<QString>("body");

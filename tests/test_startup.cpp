@@ -125,10 +125,9 @@ class TestStartup : public QObject {
         QVERIFY(!form->Visible());
     }
 
-    // The eighth window cannot be loaded: the splash still goes, the rest
-    // is not created, and the main window never shows.
-    // Start-up decodes the pictures ahead on another thread; every picture
-    // comes out as the embedded file it names, decoded where it is needed.
+    // Start-up reads every picture of the sixteen windows but decodes none
+    // of them, since none is on view yet; each is decoded when first needed
+    // and comes out as the embedded file it names, of the size read before.
     void everyPictureIsTheFileItNames() {
         CreateBook();
         int pictures = 0;
@@ -140,13 +139,19 @@ class TestStartup : public QObject {
                     ":/pictures/" + QString::fromStdString(image->Picture().FileName());
                 QImage expected;
                 QVERIFY2(expected.load(file, "BMP"), qPrintable(file));
+                QVERIFY2(!image->Picture().Decoded(), qPrintable(file));
+                QCOMPARE(QSize(image->Picture().Width(), image->Picture().Height()),
+                         expected.size());
                 QCOMPARE(image->Picture().Image(), expected);
+                QVERIFY(image->Picture().Decoded());
                 ++pictures;
             }
         }
         QVERIFY2(pictures > 80, qPrintable(QString::number(pictures)));
     }
 
+    // The eighth window cannot be loaded: the splash still goes, the rest
+    // is not created, and the main window never shows.
     void aWindowThatCannotBeLoadedEndsStartUp() {
         SetLayoutOverride("TForm1",
                           "object Form1: TForm1\n  Caption = '.'\n  Colour = clRed\nend\n");
@@ -164,15 +169,6 @@ class TestStartup : public QObject {
                  QString("TForm1.layout:3: Form1.Colour: unknown property"));
         // No window of the book is on screen.
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
-    }
-
-    // A start-up that fails at its first window neither goes on decoding
-    // the pictures of the windows it will never build nor keeps them.
-    void aFailedStartUpStopsDecodingPictures() {
-        SetLayoutOverride("TForm5", "object Form5: TForm5\n  Colour = clRed\nend\n");
-        QVERIFY_THROWS_EXCEPTION(ELayoutError, CreateBookWindows(*Application, book));
-        QCOMPARE(LayoutPicturesWaiting(), std::size_t(0));
-        QVERIFY(!book.main);
     }
 
     // The message loop shows the main window, centred, and nothing else.

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -51,7 +52,24 @@ String ValidateBitmap(std::span<const std::uint8_t> d, TPicture::Kind kind) {
 struct TPicture::Images {
     QImage image;
     QPixmap pixmap;  // made from the image when first asked for
+    // Lasting data not decoded yet, and the size its headers give.
+    std::span<const std::uint8_t> undecoded;
+    int width = 0, height = 0;
 };
+
+namespace {
+// Decoding on first use may happen on any thread (a print job's, say).
+std::mutex& DecodeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+QImage Decode(std::span<const std::uint8_t> data) {
+    QImage img;
+    if (!img.loadFromData(data.data(), static_cast<int>(data.size()), "BMP")) return {};
+    return img;
+}
+}  // namespace
 
 const TPicture::Images& TPicture::None() {
     static const Images none;
@@ -60,10 +78,10 @@ const TPicture::Images& TPicture::None() {
 
 TPicture::TPicture() : images_(std::make_unique<Images>()) {}
 TPicture::~TPicture() = default;
-TPicture::TPicture(const TPicture& other)
-    : images_(std::make_unique<Images>(other.images_ ? *other.images_ : None())),
-      file_(other.file_),
-      text_(other.text_) {}
+TPicture::TPicture(const TPicture& other) : file_(other.file_), text_(other.text_) {
+    const std::lock_guard<std::mutex> hold(DecodeLock());
+    images_ = std::make_unique<Images>(other.images_ ? *other.images_ : None());
+}
 TPicture& TPicture::operator=(const TPicture& other) {
     if (this != &other) *this = TPicture(other);
     return *this;
@@ -72,19 +90,31 @@ TPicture::TPicture(TPicture&& other) noexcept = default;
 TPicture& TPicture::operator=(TPicture&& other) noexcept = default;
 
 bool TPicture::Empty() const {
-    return Image().isNull();
+    return Width() == 0;
 }
 int TPicture::Width() const {
-    return Image().width();
+    return images_ ? images_->width : 0;
 }
 int TPicture::Height() const {
-    return Image().height();
+    return images_ ? images_->height : 0;
 }
 const QImage& TPicture::Image() const {
-    return (images_ ? *images_ : None()).image;
+    if (!images_) return None().image;
+    const std::lock_guard<std::mutex> hold(DecodeLock());
+    if (!images_->undecoded.empty()) {
+        images_->image = Decode(images_->undecoded);
+        images_->undecoded = {};
+        // Checked headers make a failure here unlikely; it shows nothing.
+        if (images_->image.isNull()) images_->width = images_->height = 0;
+    }
+    return images_->image;
 }
 void TPicture::ReleasePixmap() {
     if (images_) images_->pixmap = QPixmap();
+}
+bool TPicture::Decoded() const {
+    const std::lock_guard<std::mutex> hold(DecodeLock());
+    return !images_ || images_->undecoded.empty();
 }
 bool TPicture::HasPixmap() const {
     return images_ && !images_->pixmap.isNull();
@@ -92,18 +122,29 @@ bool TPicture::HasPixmap() const {
 
 void TPicture::LoadFromData(std::span<const std::uint8_t> data, Kind kind, const String& file) {
     if (String why = ValidateBitmap(data, kind); !why.empty()) throw Exception(why);
-    QImage img;
-    if (!img.loadFromData(data.data(), static_cast<int>(data.size()), "BMP") || img.isNull())
-        throw Exception("picture cannot be decoded");
-    if (!images_) images_ = std::make_unique<Images>();
+    QImage img = Decode(data);
+    if (img.isNull()) throw Exception("picture cannot be decoded");
+    images_ = std::make_unique<Images>();
+    images_->width = img.width();
+    images_->height = img.height();
     images_->image = std::move(img);
-    images_->pixmap = QPixmap();
+    file_ = file;
+}
+
+void TPicture::LoadFromLastingData(std::span<const std::uint8_t> data, Kind kind,
+                                   const String& file) {
+    if (String why = ValidateBitmap(data, kind); !why.empty()) throw Exception(why);
+    images_ = std::make_unique<Images>();
+    images_->undecoded = data;
+    images_->width = static_cast<int>(U32(data, 18));
+    const auto height = static_cast<std::int32_t>(U32(data, 22));
+    images_->height = height < 0 ? -height : height;
     file_ = file;
 }
 
 const QPixmap& TPicture::Pixmap() const {
     if (!images_) return None().pixmap;
-    if (images_->pixmap.isNull() && !images_->image.isNull())
+    if (images_->pixmap.isNull() && !Image().isNull())
         images_->pixmap = QPixmap::fromImage(images_->image);
     return images_->pixmap;
 }

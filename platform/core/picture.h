@@ -11,7 +11,8 @@ class QPixmap;
 
 // A device-independent bitmap as the book stores it: uncompressed, with its
 // own colour table. Kept decoded as an indexed image; converted for the
-// screen only when first painted, since most pages are never on view.
+// screen only when first painted, since most pages are never on view. A
+// picture embedded in the program is decoded only when first asked for.
 class TPicture {
   public:
     enum class Kind { Palette256, Icon16 };
@@ -32,6 +33,8 @@ class TPicture {
     // Lets the screen copy go; the next Pixmap() converts again.
     void ReleasePixmap();
     bool HasPixmap() const;
+    // False while lasting data waits to be decoded.
+    bool Decoded() const;
     const String& FileName() const { return file_; }
     // The words the picture shows, from the text file of the same name
     // beside it; empty when there is none.
@@ -40,6 +43,10 @@ class TPicture {
 
     // Throws Exception with the reason when the data is not a bitmap of the kind.
     void LoadFromData(std::span<const std::uint8_t> data, Kind kind, const String& file);
+    // The same for data that lasts as long as the program (embedded in it):
+    // its headers are checked now, its pixels decoded on first use, on
+    // whichever thread asks first.
+    void LoadFromLastingData(std::span<const std::uint8_t> data, Kind kind, const String& file);
 
   private:
     struct Images;

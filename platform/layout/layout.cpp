@@ -1,15 +1,9 @@
 #include "platform/layout/layout.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
+#include <QResource>
 #include <QString>
-#include <condition_variable>
 #include <map>
-#include <mutex>
-#include <set>
-#include <span>
-#include <thread>
 
 #include "platform/core/properties.h"
 
@@ -23,7 +17,7 @@ std::vector<std::uint8_t> ReadFile(const QString& path, bool& ok) {
         ok = false;
         return {};
     }
-    // An embedded picture is copied once, straight from the program's
+    // An embedded file is copied once, straight from the program's
     // image; the same element type on both sides makes the copy a memcpy,
     // not a byte loop. (A file on disk is read: it may change under a map.)
     if (path.startsWith(':'))
@@ -36,145 +30,6 @@ std::vector<std::uint8_t> ReadFile(const QString& path, bool& ok) {
 bool BadPictureName(const String& name) {
     return name.empty() || name.find('/') != String::npos || name.find('\\') != String::npos ||
            name == "." || name == "..";
-}
-
-// Embedded pictures decoded ahead on a thread of their own, while the GUI
-// thread builds windows. Only successes are kept: a picture that fails is
-// read again by the loader, which reports it as it always does.
-class PicturePrefetch {
-  public:
-    ~PicturePrefetch() { Cancel(); }
-
-    void Start(std::vector<std::pair<String, String>> layouts) {
-        Cancel();
-        LoadImagePlugins();
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            ready_.clear();
-            pending_.clear();
-            listed_ = false;
-            cancelled_ = false;
-        }
-        worker_ = std::thread([this, layouts = std::move(layouts)] { Run(layouts); });
-    }
-
-    // The decoded picture, waiting while it is still being decoded; false
-    // when it was not asked for, is taken already or failed.
-    bool Take(const String& name, TPicture::Kind kind, TPicture& out) {
-        std::unique_lock<std::mutex> hold(lock_);
-        if (!worker_.joinable()) return false;
-        const Key key{name, kind};
-        changed_.wait(hold, [&] { return listed_ && !pending_.contains(key); });
-        const auto it = ready_.find(key);
-        if (it == ready_.end()) return false;
-        out = std::move(it->second);
-        ready_.erase(it);
-        return true;
-    }
-
-    // Stops after the picture being decoded and forgets the rest: nobody
-    // will take them (start-up failed, or a new start begins).
-    void Cancel() {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            cancelled_ = true;
-        }
-        Join();
-        const std::lock_guard<std::mutex> hold(lock_);
-        ready_.clear();
-        pending_.clear();
-    }
-
-    std::size_t Waiting() {
-        const std::lock_guard<std::mutex> hold(lock_);
-        return ready_.size() + pending_.size();
-    }
-
-  private:
-    using Key = std::pair<String, TPicture::Kind>;
-
-    // The first decode loads the toolkit's image plug-ins, which consult every
-    // plug-in even for a BMP. Done here, on the calling thread, so that only
-    // one thread loads libraries during start-up.
-    static void LoadImagePlugins() {
-        static const bool loaded = [] {
-            QImage one(1, 1, QImage::Format_Indexed8);
-            one.setColorCount(1);
-            one.fill(0);
-            QByteArray bmp;
-            QBuffer out(&bmp);
-            out.open(QIODevice::WriteOnly);
-            one.save(&out, "BMP");
-            return QImage().loadFromData(bmp, "BMP");
-        }();
-        (void)loaded;
-    }
-
-    static void Collect(const LayoutNode& node, std::vector<Key>& out) {
-        for (const LayoutProperty& p : node.properties) {
-            if (p.value.kind != LayoutValue::Str || BadPictureName(p.value.text)) continue;
-            if (p.name == "Picture" || p.name == "Glyph" || p.name == "Glyph.Data")
-                out.push_back({p.value.text, TPicture::Kind::Palette256});
-            else if (p.name == "Icon")
-                out.push_back({p.value.text, TPicture::Kind::Icon16});
-        }
-        for (const LayoutNode& c : node.children) Collect(c, out);
-    }
-
-    void Run(const std::vector<std::pair<String, String>>& layouts) {
-        std::vector<Key> named;
-        for (const auto& [file, text] : layouts) {
-            try {
-                Collect(ParseLayout(text, file), named);
-            } catch (const ELayoutError&) {
-                // The loader reports it when it reads the layout.
-            }
-        }
-        std::vector<Key> order;
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            for (const Key& key : named)
-                if (pending_.insert(key).second) order.push_back(key);
-            listed_ = true;
-        }
-        changed_.notify_all();
-        for (const Key& key : order) {
-            {
-                const std::lock_guard<std::mutex> hold(lock_);
-                if (cancelled_) break;
-            }
-            TPicture picture;
-            bool ok = false;
-            const auto data = ReadFile(":/pictures/" + QString::fromStdString(key.first), ok);
-            try {
-                if (ok) picture.LoadFromData(data, key.second, key.first);
-            } catch (const Exception&) {
-                ok = false;
-            }
-            {
-                const std::lock_guard<std::mutex> hold(lock_);
-                if (pending_.erase(key) && ok) ready_.emplace(key, std::move(picture));
-            }
-            changed_.notify_all();
-        }
-    }
-
-    void Join() {
-        if (worker_.joinable()) worker_.join();
-    }
-
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::thread worker_;
-    bool listed_ = false;
-    bool cancelled_ = false;
-    std::set<Key> pending_;
-    std::map<Key, TPicture> ready_;
-};
-
-PicturePrefetch& Prefetch() {
-    static PicturePrefetch prefetch;
-    return prefetch;
 }
 
 // The words a picture shows lie beside it in a UTF-8 text file of the same
@@ -215,7 +70,17 @@ class Reader : public TPropertyReader {
     void Picture(TPicture& pic, TPicture::Kind kind) const override {
         const String name = Str();
         if (BadPictureName(name)) Fail("bad picture name '" + name + "'");
-        if (ctx_.pictureDir == ":/pictures" && Prefetch().Take(name, kind, pic)) {
+        // A picture embedded in the program is read in place and decoded
+        // when first needed: most are never on view in a session.
+        if (const QResource embedded(QString::fromStdString(ctx_.pictureDir + "/" + name));
+            embedded.isValid() && embedded.compressionAlgorithm() == QResource::NoCompression &&
+            embedded.data()) {
+            try {
+                pic.LoadFromLastingData({embedded.data(), std::size_t(embedded.size())}, kind,
+                                        name);
+            } catch (const Exception& e) {
+                Fail("picture '" + name + "': " + e.Message());
+            }
             pic.SetText(PictureText(ctx_.pictureDir, name));
             return;
         }
@@ -328,25 +193,6 @@ void LoadFormLayout(TComponent& form, const String& className) {
     if (!f.open(QIODevice::ReadOnly))
         throw ELayoutError(className + ".layout", 0, className, "layout not found");
     LoadFormFromText(form, f.readAll().toStdString(), className + ".layout");
-}
-
-void PrefetchLayoutPictures(const std::vector<String>& classNames) {
-    std::vector<std::pair<String, String>> layouts;
-    for (const String& className : classNames) {
-        if (Overrides().contains(className)) continue;
-        QFile f(":/layouts/" + QString::fromStdString(className) + ".layout");
-        if (f.open(QIODevice::ReadOnly))
-            layouts.emplace_back(className + ".layout", f.readAll().toStdString());
-    }
-    Prefetch().Start(std::move(layouts));
-}
-
-void CancelLayoutPicturePrefetch() {
-    Prefetch().Cancel();
-}
-
-std::size_t LayoutPicturesWaiting() {
-    return Prefetch().Waiting();
 }
 
 void SetLayoutOverride(const String& className, const String& text, const String& pictureDir) {

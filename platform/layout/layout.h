@@ -17,17 +17,6 @@ void LoadFormFromText(TComponent& form, const String& text, const String& file,
 // for that class.
 void LoadFormLayout(TComponent& form, const String& className);
 
-// Starts decoding, on a thread of its own, the embedded pictures that the
-// embedded layouts of these classes name, in that order; loading a layout
-// then takes each picture decoded, or waits for it. Pictures the layouts
-// name more than once are decoded again by the later ones.
-void PrefetchLayoutPictures(const std::vector<String>& classNames);
-// Stops the decoding after the picture under way and drops what it decoded,
-// for a start-up that failed.
-void CancelLayoutPicturePrefetch();
-// How many pictures asked for are decoded or being decoded, and not yet taken.
-std::size_t LayoutPicturesWaiting();
-
 // Lets a test replace the layout of one class (a broken one, say).
 void SetLayoutOverride(const String& className, const String& text,
                        const String& pictureDir = ":/pictures");
