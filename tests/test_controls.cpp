@@ -43,7 +43,8 @@ class TestControls : public QObject {
 
     // An auto-sized label measures its caption in the font the layout leaves
     // it with (the name after the height, the style last), and again when
-    // its caption changes.
+    // its caption changes; on a hidden window, when its size is read or the
+    // window shows.
     void anAutoSizedLabelMeasuresItsFinalFont() {
         form->Load(
             "  object L: TLabel\n    Caption = 'abc 가나'\n    Font.Height = -20\n"
@@ -59,6 +60,18 @@ class TestControls : public QObject {
         QCOMPARE(label->Height(), metrics.height());
         label->SetCaption("a longer caption");
         QCOMPARE(label->Width(), metrics.horizontalAdvance("a longer caption"));
+
+        label->SetCaption("shown later");
+        label->SetColor(clRed);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form->Window()));
+        const QImage shot = form->Handle()->grab().toImage();
+        const int width = metrics.horizontalAdvance("shown later");
+        QCOMPARE(shot.pixel(width - 1, 1), qRgb(255, 0, 0));
+        QCOMPARE(shot.pixel(width - 1, metrics.height() - 1), qRgb(255, 0, 0));
+        QVERIFY(shot.pixel(width + 1, 1) != qRgb(255, 0, 0));
+        QVERIFY(shot.pixel(1, metrics.height() + 1) != qRgb(255, 0, 0));
+        QCOMPARE(label->Width(), width);
     }
 
     // A panel gets pointer events only where no child lies; a bevel without

@@ -730,6 +730,9 @@ void TForm::CentreOnScreen() {
 void TForm::SetVisible(bool visible) {
     if (visible == visible_) return;
     if (visible) {
+        // The screen needs the sizes left for later now.
+        for (const TComponent* c : Components())
+            if (const auto* control = dynamic_cast<const TControl*>(c)) control->SettleSize();
         TakeFrameEstimates();
         AdoptFrameOfStyle();
         // Centring is armed for one showing only.
