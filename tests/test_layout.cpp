@@ -1,10 +1,12 @@
 // Reading layout descriptions: values, and errors that name the file, the
 // line and the property path.
+#include <QBuffer>
 #include <QIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <span>
-#include <thread>
+#include <vector>
 
 #include "book/windows.h"
 #include "platform/layout/layout.h"
@@ -53,38 +55,54 @@ class TestLayout : public QObject {
     }
     void cleanup() { Application->DestroyComponents(); }
 
-    // A picture of lasting data has its headers checked at once and its
-    // pixels decoded on first use, once, whichever threads ask together
-    // (a print job's and the screen's); a copy made before it decodes the
-    // same.
-    void lastingPicturesDecodeOnFirstUse() {
-        QFile in(dir.filePath("good.bmp"));
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        const QByteArray bytes = in.readAll();
-        const std::span<const std::uint8_t> data(
-            reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
-        TPicture picture;
-        picture.LoadFromLastingData(data, TPicture::Kind::Palette256, "good.bmp");
-        QVERIFY(!picture.Decoded());
-        QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(40, 30));
-        QVERIFY(!picture.Empty());
-        const TPicture copy = picture;
-        std::vector<QImage> seen(4);
-        std::vector<std::thread> threads;
-        for (std::size_t i = 0; i < seen.size(); ++i)
-            threads.emplace_back([&, i] { seen[i] = (i % 2 ? copy : picture).Image(); });
-        for (std::thread& t : threads) t.join();
-        for (std::size_t i = 0; i < seen.size(); ++i) {
-            QCOMPARE(seen[i].size(), QSize(40, 30));
-            QCOMPARE(seen[i].pixel(3, 2), ColumnPictureColor(3, 2));
-            QCOMPARE(seen[i].pixel(39, 29), ColumnPictureColor(39, 29));
+    // A picture of lasting data is used in place when it is 8-bit, top-down
+    // and its rows are on 4-byte boundaries, and decoded into a copy
+    // otherwise; either way it is the picture the toolkit reads from the
+    // same bytes, and bad headers are refused at once.
+    void lastingPictures_data() {
+        QTest::addColumn<bool>("topDown");
+        QTest::addColumn<int>("shift");  // bytes before the file in memory
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("top-down, aligned") << true << 0 << true;
+        QTest::newRow("top-down, off a 4-byte boundary") << true << 1 << false;
+        QTest::newRow("bottom-up") << false << 0 << false;
+    }
+    void lastingPictures() {
+        QFETCH(bool, topDown);
+        QFETCH(int, shift);
+        QFETCH(bool, inPlace);
+        // 38 x 3: rows of 38 bytes are padded to 40.
+        const QImage drawn = ColumnPicture(38, 3);
+        QByteArray file;
+        QBuffer out(&file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && drawn.save(&out, "BMP"));
+        const int offset = 1080;  // past the 1078 bytes of headers and table
+        file.insert(1078, 2, '\0');
+        file[10] = char(offset & 0xFF);
+        file[11] = char(offset >> 8);
+        if (topDown) {
+            QByteArray rows;
+            for (int y = 2; y >= 0; --y) rows += file.mid(offset + 40 * y, 40);
+            file.replace(offset, rows.size(), rows);
+            file[22] = char(-3);
+            file[23] = file[24] = file[25] = char(0xFF);
         }
-        QVERIFY(picture.Decoded() && copy.Decoded());
+        // Kept in a word-aligned buffer, as long as the picture.
+        std::vector<std::uint32_t> words(std::size_t(file.size() + shift) / 4 + 1);
+        auto* base = reinterpret_cast<std::uint8_t*>(words.data()) + shift;
+        std::memcpy(base, file.constData(), std::size_t(file.size()));
+        const std::span<const std::uint8_t> data(base, std::size_t(file.size()));
 
-        const auto cut = data.first(data.size() / 2);
+        TPicture picture;
+        picture.LoadFromLastingData(data, TPicture::Kind::Palette256, "p.bmp");
+        QCOMPARE(picture.Image(), QImage::fromData(file, "BMP"));
+        QCOMPARE(picture.Image().pixel(37, 2), ColumnPictureColor(37, 2));
+        QCOMPARE(picture.Image().constBits() == base + offset, inPlace);
+
         QVERIFY_THROWS_EXCEPTION(
-            Exception, picture.LoadFromLastingData(cut, TPicture::Kind::Palette256, "cut.bmp"));
-        QCOMPARE(picture.Width(), 40);  // the failed load left it as it was
+            Exception,
+            picture.LoadFromLastingData(data.first(1100), TPicture::Kind::Palette256, "cut.bmp"));
+        QCOMPARE(picture.Width(), 38);  // the failed load left it as it was
     }
 
     void errorsNameFileLineAndPath_data() {

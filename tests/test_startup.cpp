@@ -1,5 +1,6 @@
 // Start-up: the splash, the sixteen windows in their order, and a window
 // that cannot be loaded.
+#include <QResource>
 #include <QTest>
 #include <QTimer>
 
@@ -125,9 +126,8 @@ class TestStartup : public QObject {
         QVERIFY(!form->Visible());
     }
 
-    // Start-up reads every picture of the sixteen windows but decodes none
-    // of them, since none is on view yet; each is decoded when first needed
-    // and comes out as the embedded file it names, of the size read before.
+    // Every picture comes out as the embedded file it names. The 8-bit ones
+    // (all but the icons) are used where they lie in the program, not copied.
     void everyPictureIsTheFileItNames() {
         CreateBook();
         int pictures = 0;
@@ -139,11 +139,11 @@ class TestStartup : public QObject {
                     ":/pictures/" + QString::fromStdString(image->Picture().FileName());
                 QImage expected;
                 QVERIFY2(expected.load(file, "BMP"), qPrintable(file));
-                QVERIFY2(!image->Picture().Decoded(), qPrintable(file));
-                QCOMPARE(QSize(image->Picture().Width(), image->Picture().Height()),
-                         expected.size());
                 QCOMPARE(image->Picture().Image(), expected);
-                QVERIFY(image->Picture().Decoded());
+                const QResource embedded(file);
+                const uchar* data = embedded.data();
+                const quint32 pixels = data[10] | data[11] << 8 | data[12] << 16 | data[13] << 24;
+                if (data[28] == 8) QCOMPARE(image->Picture().Image().constBits(), data + pixels);
                 ++pictures;
             }
         }

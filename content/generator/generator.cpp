@@ -83,14 +83,64 @@ QList<Picture> pictures(const Texts* texts) {
     return out;
 }
 
+// An 8-bit picture is written top-down, its rows starting on a 4-byte
+// boundary of the file: the program uses such a picture where it lies in
+// its own image, without decoding it into a copy.
+QByteArray topDownBmp(const QImage& indexed) {
+    const int stride = (indexed.width() + 3) / 4 * 4;
+    const int offset = 14 + 40 + 256 * 4 + 2;
+    QByteArray d;
+    const auto u16 = [&d](quint32 v) { d.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto u32 = [&u16](quint32 v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    d.append("BM");
+    u32(quint32(offset + stride * indexed.height()));
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(quint32(indexed.width()));
+    u32(quint32(-indexed.height()));  // negative: the first row is the top one
+    u16(1);
+    u16(8);
+    u32(0);  // uncompressed
+    u32(quint32(stride * indexed.height()));
+    u32(2835);  // 72 dpi, as Qt writes
+    u32(2835);
+    u32(256);
+    u32(0);
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = indexed.color(i);
+        d.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+    }
+    d.append(2, '\0');
+    for (int y = 0; y < indexed.height(); ++y) {
+        d.append(reinterpret_cast<const char*>(indexed.constScanLine(y)), indexed.width());
+        d.append(stride - indexed.width(), '\0');
+    }
+    return d;
+}
+
 bool encodeBmp(const QImage& drawn, bool icon, QByteArray* bytes) {
     QImage indexed = toIndexed(drawn, icon ? basePalette() : sharedPalette());
     // Qt writes as many table entries as the image has colours, and drops to
     // 4 bits per pixel at 16 or fewer: the table size decides the format.
     indexed.setColorCount(icon ? 16 : 256);
+    if (!icon) {
+        *bytes = topDownBmp(indexed);
+        return true;
+    }
     QBuffer buffer(bytes);
     buffer.open(QIODevice::WriteOnly);
     return indexed.save(&buffer, "BMP");
+}
+
+// The pictures lie one after the other in their own resource, each after a
+// 4-byte length: files of whole 4-byte words keep every one aligned as its
+// first. A BMP reader ignores what follows the pixels.
+void padToWords(QByteArray* bytes) {
+    bytes->append((4 - bytes->size() % 4) % 4, '\0');
 }
 
 // Leaves an unchanged file alone so its timestamp does not trigger rebuilds.
@@ -108,7 +158,8 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, QString* error
     return true;
 }
 
-QByteArray qrcText(const QDir& out, const QList<Picture>& all) {
+// The pictures' collection (`texts` false) or their words'.
+QByteArray qrcText(const QDir& out, const QList<Picture>& all, bool texts) {
     QByteArray text = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
     auto entry = [&](const QString& name) {
         const QString path = QDir::cleanPath(out.absoluteFilePath(name));
@@ -117,8 +168,8 @@ QByteArray qrcText(const QDir& out, const QList<Picture>& all) {
                     .toUtf8();
     };
     for (const Picture& picture : all) {
-        entry(picture.info.name);
-        if (picture.text) entry(textFileName(picture.info.name));
+        if (!texts) entry(picture.info.name);
+        if (texts && picture.text) entry(textFileName(picture.info.name));
     }
     text += "</qresource>\n</RCC>\n";
     return text;
@@ -161,6 +212,11 @@ bool fontsPresent(QString* error) {
 }
 
 }  // namespace
+
+QString textsQrcPath(const QString& qrcPath) {
+    const QFileInfo qrc(qrcPath);
+    return qrc.absoluteDir().filePath(qrc.completeBaseName() + QStringLiteral("-texts.qrc"));
+}
 
 QString textFileName(const QString& pictureName) {
     return QFileInfo(pictureName).completeBaseName() + QStringLiteral(".txt");
@@ -215,6 +271,7 @@ bool generateAll(const QString& outDir, const QString& overridesDir, const QStri
                 return false;
             }
         }
+        padToWords(&bytes);
         if (!writeIfChanged(out.filePath(picture.info.name), bytes, error)) return false;
     }
 
@@ -229,7 +286,8 @@ bool generateAll(const QString& outDir, const QString& overridesDir, const QStri
         *error = QStringLiteral("cannot create the folder of %1").arg(qrcPath);
         return false;
     }
-    return writeIfChanged(qrcPath, qrcText(out, all), error);
+    return writeIfChanged(qrcPath, qrcText(out, all, false), error) &&
+           writeIfChanged(textsQrcPath(qrcPath), qrcText(out, all, true), error);
 }
 
 }  // namespace contentgen

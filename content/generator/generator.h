@@ -24,9 +24,12 @@ inline const QString kSongName = QStringLiteral("rovtak.wav");
 QString textFileName(const QString& pictureName);
 
 // Needs a QGuiApplication (fonts). Files whose bytes would not change are left
-// untouched. A picture found in `overridesDir` (may be empty) is copied as is,
-// with the text file of the same name beside it, or else its title, as its
-// words. The pages' verses come from `textsPath`.
+// untouched. A picture found in `overridesDir` (may be empty) is copied as is
+// (padded to whole 4-byte words), with the text file of the same name beside
+// it, or else its title, as its words. The pages' verses come from
+// `textsPath`. `qrcPath` lists the pictures alone, for a resource of their
+// own; textsQrcPath(qrcPath) lists their words.
+QString textsQrcPath(const QString& qrcPath);
 bool generateAll(const QString& outDir, const QString& overridesDir, const QString& textsPath,
                  const QString& qrcPath, QString* error);
 

@@ -119,6 +119,13 @@ class TestGenerator : public QObject {
         QCOMPARE(h.bitsPerPixel, icon ? 4 : 8);
         QCOMPARE(h.tableEntries, colours);
         QVERIFY(h.coloursUsed == 0 || h.coloursUsed == colours);
+        // Whole words; an 8-bit picture top-down (negative height), its rows
+        // on 4-byte boundaries of the file.
+        QCOMPARE(bytes.size() % 4, 0);
+        if (!icon) {
+            QVERIFY(int(u32(bytes, 22)) < 0);
+            QCOMPARE(u32(bytes, 10) % 4, 0u);
+        }
 
         const QImage image = QImage::fromData(bytes, "BMP");
         QCOMPARE(image.size(), QSize(width, height));
@@ -243,26 +250,30 @@ class TestGenerator : public QObject {
         QVERIFY2(tail < peak / 100, qPrintable(QString::number(tail)));
     }
 
+    // The pictures in one collection, their words in another.
     void qrcListsEveryPicture() {
-        QFile file(qrc_);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QXmlStreamReader xml(&file);
         QSet<QString> aliases;
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement) {
-                if (xml.name() == QLatin1String("qresource"))
-                    QCOMPARE(xml.attributes().value("prefix").toString(), QStringLiteral("/"));
-                if (xml.name() == QLatin1String("file")) {
-                    const QString alias = xml.attributes().value("alias").toString();
-                    const QString path = xml.readElementText();
-                    QVERIFY2(QFileInfo(path).isAbsolute() && QFileInfo(path).isFile(),
-                             qPrintable(path));
-                    QCOMPARE(QFileInfo(path).fileName(), alias.section('/', 1));
-                    aliases.insert(alias);
+        for (const QString& qrc : {qrc_, contentgen::textsQrcPath(qrc_)}) {
+            QFile file(qrc);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QXmlStreamReader xml(&file);
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement) {
+                    if (xml.name() == QLatin1String("qresource"))
+                        QCOMPARE(xml.attributes().value("prefix").toString(), QStringLiteral("/"));
+                    if (xml.name() == QLatin1String("file")) {
+                        const QString alias = xml.attributes().value("alias").toString();
+                        const QString path = xml.readElementText();
+                        QVERIFY2(QFileInfo(path).isAbsolute() && QFileInfo(path).isFile(),
+                                 qPrintable(path));
+                        QCOMPARE(QFileInfo(path).fileName(), alias.section('/', 1));
+                        QCOMPARE(alias.endsWith(".txt"), qrc != qrc_);
+                        aliases.insert(alias);
+                    }
                 }
             }
+            QVERIFY(!xml.hasError());
         }
-        QVERIFY(!xml.hasError());
         QSet<QString> expected;
         for (const PictureInfo& p : contentgen::pictureList()) {
             expected.insert(QStringLiteral("pictures/") + p.name);
@@ -413,6 +424,7 @@ class TestGenerator : public QObject {
         }
     }
 
+    // A scan is copied byte for byte, then padded to whole 4-byte words.
     void overrideIsCopiedAsIs() {
         QTemporaryDir scans;
         const QByteArray scan("BM not really a picture \x00\xff", 27);
@@ -425,7 +437,8 @@ class TestGenerator : public QObject {
         QVERIFY2(
             contentgen::generateAll(out, scans.path(), kTexts, work_.filePath("o.qrc"), &error),
             qPrintable(error));
-        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-05.bmp"))), scan);
+        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-05.bmp"))),
+                 scan + QByteArray(1, '\0'));
         QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-06.bmp"))),
                  readAll(QDir(out_).filePath(QStringLiteral("part2-06.bmp"))));
     }

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -52,24 +51,7 @@ String ValidateBitmap(std::span<const std::uint8_t> d, TPicture::Kind kind) {
 struct TPicture::Images {
     QImage image;
     QPixmap pixmap;  // made from the image when first asked for
-    // Lasting data not decoded yet, and the size its headers give.
-    std::span<const std::uint8_t> undecoded;
-    int width = 0, height = 0;
 };
-
-namespace {
-// Decoding on first use may happen on any thread (a print job's, say).
-std::mutex& DecodeLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-QImage Decode(std::span<const std::uint8_t> data) {
-    QImage img;
-    if (!img.loadFromData(data.data(), static_cast<int>(data.size()), "BMP")) return {};
-    return img;
-}
-}  // namespace
 
 const TPicture::Images& TPicture::None() {
     static const Images none;
@@ -78,10 +60,10 @@ const TPicture::Images& TPicture::None() {
 
 TPicture::TPicture() : images_(std::make_unique<Images>()) {}
 TPicture::~TPicture() = default;
-TPicture::TPicture(const TPicture& other) : file_(other.file_), text_(other.text_) {
-    const std::lock_guard<std::mutex> hold(DecodeLock());
-    images_ = std::make_unique<Images>(other.images_ ? *other.images_ : None());
-}
+TPicture::TPicture(const TPicture& other)
+    : images_(std::make_unique<Images>(other.images_ ? *other.images_ : None())),
+      file_(other.file_),
+      text_(other.text_) {}
 TPicture& TPicture::operator=(const TPicture& other) {
     if (this != &other) *this = TPicture(other);
     return *this;
@@ -90,31 +72,19 @@ TPicture::TPicture(TPicture&& other) noexcept = default;
 TPicture& TPicture::operator=(TPicture&& other) noexcept = default;
 
 bool TPicture::Empty() const {
-    return Width() == 0;
+    return Image().isNull();
 }
 int TPicture::Width() const {
-    return images_ ? images_->width : 0;
+    return Image().width();
 }
 int TPicture::Height() const {
-    return images_ ? images_->height : 0;
+    return Image().height();
 }
 const QImage& TPicture::Image() const {
-    if (!images_) return None().image;
-    const std::lock_guard<std::mutex> hold(DecodeLock());
-    if (!images_->undecoded.empty()) {
-        images_->image = Decode(images_->undecoded);
-        images_->undecoded = {};
-        // Checked headers make a failure here unlikely; it shows nothing.
-        if (images_->image.isNull()) images_->width = images_->height = 0;
-    }
-    return images_->image;
+    return (images_ ? *images_ : None()).image;
 }
 void TPicture::ReleasePixmap() {
     if (images_) images_->pixmap = QPixmap();
-}
-bool TPicture::Decoded() const {
-    const std::lock_guard<std::mutex> hold(DecodeLock());
-    return !images_ || images_->undecoded.empty();
 }
 bool TPicture::HasPixmap() const {
     return images_ && !images_->pixmap.isNull();
@@ -122,29 +92,42 @@ bool TPicture::HasPixmap() const {
 
 void TPicture::LoadFromData(std::span<const std::uint8_t> data, Kind kind, const String& file) {
     if (String why = ValidateBitmap(data, kind); !why.empty()) throw Exception(why);
-    QImage img = Decode(data);
-    if (img.isNull()) throw Exception("picture cannot be decoded");
-    images_ = std::make_unique<Images>();
-    images_->width = img.width();
-    images_->height = img.height();
+    QImage img;
+    if (!img.loadFromData(data.data(), static_cast<int>(data.size()), "BMP") || img.isNull())
+        throw Exception("picture cannot be decoded");
+    if (!images_) images_ = std::make_unique<Images>();
     images_->image = std::move(img);
+    images_->pixmap = QPixmap();
     file_ = file;
 }
 
 void TPicture::LoadFromLastingData(std::span<const std::uint8_t> data, Kind kind,
                                    const String& file) {
     if (String why = ValidateBitmap(data, kind); !why.empty()) throw Exception(why);
-    images_ = std::make_unique<Images>();
-    images_->undecoded = data;
-    images_->width = static_cast<int>(U32(data, 18));
+    const auto width = static_cast<int>(U32(data, 18));
     const auto height = static_cast<std::int32_t>(U32(data, 22));
-    images_->height = height < 0 ? -height : height;
+    const std::uint8_t* pixels = data.data() + U32(data, 10);
+    if (kind != Kind::Palette256 || U16(data, 28) != 8 || height > 0 ||
+        reinterpret_cast<std::uintptr_t>(pixels) % 4 != 0) {
+        LoadFromData(data, kind, file);
+        return;
+    }
+    // Validated: 256 colours after the info header, and every row present.
+    QList<QRgb> colours(256);
+    const std::size_t table = 14 + U32(data, 14);
+    for (std::size_t i = 0; i < 256; ++i)
+        colours[i] = qRgb(data[table + 4 * i + 2], data[table + 4 * i + 1], data[table + 4 * i]);
+    QImage img(pixels, width, -height, (width + 3) / 4 * 4, QImage::Format_Indexed8);
+    img.setColorTable(colours);
+    if (!images_) images_ = std::make_unique<Images>();
+    images_->image = std::move(img);
+    images_->pixmap = QPixmap();
     file_ = file;
 }
 
 const QPixmap& TPicture::Pixmap() const {
     if (!images_) return None().pixmap;
-    if (images_->pixmap.isNull() && !Image().isNull())
+    if (images_->pixmap.isNull() && !images_->image.isNull())
         images_->pixmap = QPixmap::fromImage(images_->image);
     return images_->pixmap;
 }

@@ -11,8 +11,7 @@ class QPixmap;
 
 // A device-independent bitmap as the book stores it: uncompressed, with its
 // own colour table. Kept decoded as an indexed image; converted for the
-// screen only when first painted, since most pages are never on view. A
-// picture embedded in the program is decoded only when first asked for.
+// screen only when first painted, since most pages are never on view.
 class TPicture {
   public:
     enum class Kind { Palette256, Icon16 };
@@ -33,8 +32,6 @@ class TPicture {
     // Lets the screen copy go; the next Pixmap() converts again.
     void ReleasePixmap();
     bool HasPixmap() const;
-    // False while lasting data waits to be decoded.
-    bool Decoded() const;
     const String& FileName() const { return file_; }
     // The words the picture shows, from the text file of the same name
     // beside it; empty when there is none.
@@ -43,9 +40,10 @@ class TPicture {
 
     // Throws Exception with the reason when the data is not a bitmap of the kind.
     void LoadFromData(std::span<const std::uint8_t> data, Kind kind, const String& file);
-    // The same for data that lasts as long as the program (embedded in it):
-    // its headers are checked now, its pixels decoded on first use, on
-    // whichever thread asks first.
+    // The same for data that lasts as long as the program (embedded in it).
+    // An 8-bit picture stored top-down with its rows on 4-byte boundaries is
+    // used where it lies, without a copy: a fresh copy of every page would
+    // fault in megabytes during start-up.
     void LoadFromLastingData(std::span<const std::uint8_t> data, Kind kind, const String& file);
 
   private:
