@@ -23,9 +23,10 @@ void CreateBookWindows(
     // Owned here, so it goes however start-up ends.
     auto splash = std::make_unique<Tsplashscreen>(&app);
     splash->Construct();
-    splash->Show();
-    // While the window manager maps the splash.
-    MeasureCaptions(*splash);
+    // Shown without waiting for the window manager to map it and give it the
+    // keyboard, as a window the reader opens would: no input is handled
+    // before the message loop. Its captions are measured meanwhile.
+    splash->SetVisible(true);
     splash->Update();
     ForEachBookWindow([&](const auto& row) {
         auto& entry = windows.*row.member;

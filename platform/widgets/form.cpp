@@ -750,6 +750,10 @@ void TForm::SetVisible(bool visible) {
             window_->show();
         if (!shownBefore_) {
             shownBefore_ = true;
+            // The faces the first paint needs are loaded while the window
+            // manager frames and maps the window, not after its exposure.
+            x11::Flush();
+            MeasureCaptions(*this);
             // The toolkit gives the keyboard to this control once the window
             // is active, in place of the first in the tab order.
             if (TWinControl* c = ActiveControl(); c && c->Handle()->focusPolicy() != Qt::NoFocus)
@@ -927,8 +931,12 @@ String TForm::Announcement() const {
 void MeasureCaptions(const TForm& form) {
     for (const TComponent* c : form.Components()) {
         const auto* control = dynamic_cast<const TControl*>(c);
-        if (!control || control->Caption().empty()) continue;
-        (void)QFontMetrics(control->Font().ToQFont())
-            .horizontalAdvance(QString::fromStdString(control->Caption()));
+        if (!control) continue;
+        const QFontMetrics metrics(control->Font().ToQFont());
+        if (!control->Caption().empty())
+            (void)metrics.horizontalAdvance(QString::fromStdString(control->Caption()));
+        if (const auto* list = dynamic_cast<const TListBox*>(control))
+            for (const String& item : list->Items())
+                (void)metrics.horizontalAdvance(QString::fromStdString(item));
     }
 }

@@ -216,6 +216,6 @@ void SetMainForm(TForm* form, std::function<void()> endProgram);
 // Set on the top-level windows of the book's forms.
 extern const char* const kBookWindow;
 
-// Measures every caption of a window: the font list is read and the faces
-// are loaded now, not when the window is first painted.
+// Measures every caption and list item of a window: the font list is read
+// and the faces are loaded now, not when the window is first painted.
 void MeasureCaptions(const TForm& form);

@@ -135,6 +135,10 @@ std::optional<WmState> State(QWidget* window) {
     return s;
 }
 
+void Flush() {
+    if (xcb_connection_t* c = Connection()) xcb_flush(c);
+}
+
 bool WaitMapped(QWidget* window, int timeoutMs) {
     xcb_connection_t* c = Connection();
     if (!c) return false;

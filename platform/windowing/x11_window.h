@@ -30,6 +30,8 @@ std::optional<Extents> WaitFrameExtents(QWidget* window, int timeoutMs);
 void AskFrameExtents(QWidget* window);
 std::optional<Extents> TakeFrameExtents(QWidget* window, int timeoutMs);
 std::optional<WmState> State(QWidget* window);
+// Sends what the program has asked of the X server so far, without waiting.
+void Flush();
 // Waits until the window manager has mapped (and so stacked) a window the
 // program just showed; false when it has not within the time.
 bool WaitMapped(QWidget* window, int timeoutMs);
