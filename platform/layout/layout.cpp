@@ -70,8 +70,8 @@ class Reader : public TPropertyReader {
     void Picture(TPicture& pic, TPicture::Kind kind) const override {
         const String name = Str();
         if (BadPictureName(name)) Fail("bad picture name '" + name + "'");
-        // A picture embedded in the program is read in place and decoded
-        // when first needed: most are never on view in a session.
+        // A picture embedded in the program lasts as long as the program: it
+        // is read where it lies, not copied.
         if (const QResource embedded(QString::fromStdString(ctx_.pictureDir + "/" + name));
             embedded.isValid() && embedded.compressionAlgorithm() == QResource::NoCompression &&
             embedded.data()) {
