@@ -70,25 +70,21 @@ class Reader : public TPropertyReader {
     void Picture(TPicture& pic, TPicture::Kind kind) const override {
         const String name = Str();
         if (BadPictureName(name)) Fail("bad picture name '" + name + "'");
+        const QString path = QString::fromStdString(ctx_.pictureDir + "/" + name);
         // A picture embedded in the program lasts as long as the program: it
         // is read where it lies, not copied.
-        if (const QResource embedded(QString::fromStdString(ctx_.pictureDir + "/" + name));
-            embedded.isValid() && embedded.compressionAlgorithm() == QResource::NoCompression &&
-            embedded.data()) {
-            try {
-                pic.LoadFromLastingData({embedded.data(), std::size_t(embedded.size())}, kind,
-                                        name);
-            } catch (const Exception& e) {
-                Fail("picture '" + name + "': " + e.Message());
-            }
-            pic.SetText(PictureText(ctx_.pictureDir, name));
-            return;
-        }
-        bool ok = false;
-        const auto data = ReadFile(QString::fromStdString(ctx_.pictureDir + "/" + name), ok);
+        const QResource embedded(path);
+        const bool inPlace = embedded.isValid() && embedded.data() &&
+                             embedded.compressionAlgorithm() == QResource::NoCompression;
+        bool ok = inPlace;
+        const auto data = inPlace ? std::vector<std::uint8_t>() : ReadFile(path, ok);
         if (!ok) Fail("picture '" + name + "' not found");
         try {
-            pic.LoadFromData(data, kind, name);
+            if (inPlace)
+                pic.LoadFromLastingData({embedded.data(), std::size_t(embedded.size())}, kind,
+                                        name);
+            else
+                pic.LoadFromData(data, kind, name);
         } catch (const Exception& e) {
             Fail("picture '" + name + "': " + e.Message());
         }
