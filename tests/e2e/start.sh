@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The real program under X with a window manager: its main window is mapped
-# with the book's caption, centred, and no other window of the book shows.
+# with the book's caption, centred, has the keyboard, and no other window of
+# the book shows.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
-: "${BOOK_TEST_DISPLAY:?scripts/test starts the X server}"
-export DISPLAY=$BOOK_TEST_DISPLAY
+source "$here/lib.sh"
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
@@ -14,7 +14,6 @@ pid=$!
 
 caption="  별무리 정원 - 버슬 시집"
 # By exact name: xdotool's regex search misreads Korean and can take the splash.
-source "$here/lib.sh"
 find_window "$pid" "$caption" >/dev/null || { echo "main window never mapped"; cat "$work/out.log"; exit 1; }
 # Only one window of the program is viewable, once the splash (which can
 # carry the book's name for a moment) has gone.
@@ -23,6 +22,9 @@ wait_for only_window_shown "$pid" ||
 win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
 name=$(xprop -id "$win" _NET_WM_NAME | sed -e 's/^[^"]*"//' -e 's/"$//')
 [ "$name" = "$caption" ] || { echo "caption is '$name'"; exit 1; }
+# The splash, shown first and never given the keyboard, leaves it to the
+# main window: the window manager's active window is the book's.
+wait_for is_active "$win" || fail "the active window is $(active_window), not the main window $win"
 
 # The frame (the client's parent under the window manager) is centred, once
 # the window manager has placed it.
