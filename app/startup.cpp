@@ -6,7 +6,6 @@
 #include "book/windows.h"
 #include "music/player_dialog.h"
 #include "platform/application/application.h"
-#include "platform/media/sound.h"
 #include "reading/about_window.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
@@ -51,7 +50,8 @@ int RunBook(TApplication& app, BookWindows& windows) {
     // its first play then starts as fast as later ones.
     TForm5& cover = *windows.main;
     cover.AfterFirstPaint([&cover] { cover.WarmUpTitleSong(); });
+    // A warm-up still running (a hanging sound server) is not waited for:
+    // closing the book ends the program at once.
     app.Run();
-    FinishSoundWarmUp();
     return 0;
 }

@@ -402,7 +402,7 @@ void TitleSong(benchmark::State& state) {
     // As the program does once its main window has been painted; a reader's
     // first command comes later than the warm-up takes.
     book.main->WarmUpTitleSong();
-    FinishSoundWarmUp();
+    FinishSoundWarmUp(std::chrono::seconds(30));
     bench::SinkListener& sink = Sink();
     if (!sink.Ok()) state.SkipWithError("cannot record the sound server's null sink");
     for (auto _ : state) {
@@ -429,7 +429,7 @@ void MediaOpenToPlaying(benchmark::State& state) {
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
     StartSoundWarmUp("tone.wav");
-    FinishSoundWarmUp();
+    FinishSoundWarmUp(std::chrono::seconds(30));
     QDir::setCurrent(cwd);
     bench::SinkListener& sink = Sink();
     if (!sink.Ok()) state.SkipWithError("cannot record the sound server's null sink");

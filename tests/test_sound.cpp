@@ -126,7 +126,7 @@ class TestSound : public QObject {
         SinkRecorder silent(dir_.filePath("warm-up.raw"));
         QVERIFY(silent.WaitUntilListening());
         StartSoundWarmUp("song.wav");
-        FinishSoundWarmUp();
+        QVERIFY(FinishSoundWarmUp(std::chrono::seconds(10)));
         QTest::qWait(200);
         const double quiet = silent.Peak();
         QVERIFY2(quiet < 0.01, qPrintable(QString::number(quiet)));

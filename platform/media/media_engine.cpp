@@ -3,17 +3,46 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "platform/media/gst_support.h"
+#include "platform/media/media_thread.h"
 
 namespace {
 
-// Opening waits for the first buffers to be decoded; a seek for the picture
-// at its new place. Both take milliseconds; the bounds only keep a broken
-// device from freezing the book.
-constexpr GstClockTime kOpenLimit = 5 * GST_SECOND;
-constexpr GstClockTime kSeekLimit = 2 * GST_SECOND;
+using Ms = std::chrono::milliseconds;
+
+// Bounds on what the UI thread waits for. A device that answers takes
+// milliseconds for each; one that hangs (a stopped sound server) would hold
+// the book for one to two minutes per call, so past a bound the file is
+// given up and the reader told.
+// Opening the sound and video outputs: a sound server answers a connection
+// at once when it answers at all.
+constexpr Ms kDeviceLimit{2000};
+// Decoding the first buffers of a file on a loaded machine.
+constexpr Ms kOpenLimit{3000};
+// A seek waits for the picture at its new place.
+constexpr Ms kSeekLimit{2000};
+// Beyond the media system's own waits above, for the call around them.
+constexpr Ms kCallMargin{1000};
+// A state change without a wait of its own.
+constexpr Ms kCommandLimit{2000};
+// Position and length are read from the sinks.
+constexpr Ms kQueryLimit{500};
+// The previous file's pipeline lets go of the sound output before the next
+// opens it (a sound card without mixing takes one stream at a time).
+constexpr Ms kReleaseLimit{1000};
+// An end of stream this much before the medium's end, counted in the time
+// the play really took, means the samples went nowhere. The output's own
+// buffer and the poll's delay stay well inside it.
+constexpr Ms kEarlyEndSlack{300};
+constexpr int kEarlyEndPercent = 2;
+// A play whose position stands still this long has a sound output that no
+// longer takes samples: a stream starts within tens of milliseconds, and
+// under two seconds even on a sound server's idle sink.
+constexpr Ms kStallLimit{3000};
+
 // Completion of play is noticed by polling the bus: a GLib bus watch would
 // only run while Qt happens to use the GLib event loop.
 constexpr int kPollMs = 20;
@@ -21,6 +50,11 @@ constexpr int kPollMs = 20;
 const char* const kNoSoundOutput =
     "There is no sound output: neither a sound server nor a sound card can be opened.";
 const char* const kNoVideoOutput = "There is no video output that can be opened.";
+const char* const kNoAnswer = "The media device does not answer.";
+
+GstClockTime ClockTime(Ms ms) {
+    return GstClockTime(ms.count()) * GST_MSECOND;
+}
 
 bool DisplayPresent() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -63,6 +97,40 @@ bool OpensVideo(GstElement* sink, String& error) {
     return opens;
 }
 
+// A sink for the pictures, from `outputs` (none: discarded); `unavailable`
+// gets the reason when none of them opens (the pictures are then discarded).
+GstElement* NewVideoSink(const std::vector<const char*>& outputs, String& unavailable) {
+    String error;
+    for (const char* name : outputs) {
+        GstElement* sink = gst_element_factory_make(name, nullptr);
+        if (!sink) continue;
+        // Still the floating reference that playbin takes over.
+        if (OpensVideo(sink, error)) return sink;
+        gst_object_unref(gst_object_ref_sink(sink));
+    }
+    if (!outputs.empty()) unavailable = error.empty() ? kNoVideoOutput : error;
+    return gst_element_factory_make("fakevideosink", nullptr);
+}
+
+// The media system opens a file with a plain open(), which blocks on a pipe
+// until something writes to it, and reads a device for ever: only regular
+// files (and what the media system refuses by itself at once: a missing
+// file, a folder) go to it.
+bool OpensWithoutBlocking(const String& path, String& error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || status.type() == std::filesystem::file_type::regular ||
+        status.type() == std::filesystem::file_type::directory)
+        return true;
+    error = "File \"" + path + "\" is not a regular file.";
+    return false;
+}
+
+void TakeDown(GstElement* pipeline) {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+}
+
 }  // namespace
 
 TMediaEngine::TMediaEngine(TVideoOutput video)
@@ -81,45 +149,61 @@ TMediaEngine::~TMediaEngine() {
     Shutdown();
 }
 
-GstElement* TMediaEngine::NewVideoSink(String& unavailable) const {
-    if (video_ == TVideoOutput::Automatic && DisplayPresent()) {
-        String error;
-        for (const char* name : VideoOutputs()) {
-            GstElement* sink = gst_element_factory_make(name, nullptr);
-            if (!sink) continue;
-            // Still the floating reference that playbin takes over.
-            if (OpensVideo(sink, error)) return sink;
-            gst_object_unref(gst_object_ref_sink(sink));
-        }
-        unavailable = error.empty() ? kNoVideoOutput : error;
-    }
-    return gst_element_factory_make("fakevideosink", nullptr);
-}
-
 void TMediaEngine::Open(const String& fileName, bool notify) {
     Poll();
     Begin(notify, Cut::Yes);
-    Shutdown();
+    Release();
     fileName_ = fileName;
     String error;
+    if (!OpensWithoutBlocking(fileName, error)) throw EMCIDeviceError(error);
     InitGStreamer();
-    String noVideo;
-    pipeline_ = NewPlaybin(fileName, NewVideoSink(noVideo), error);
-    if (!pipeline_ || !Prepare(error)) {
+
+    struct Made {
+        GstElement* pipeline = nullptr;
+        String error;
+        String noVideo;
+        bool soundGoesNowhere = false;
+    };
+    auto made = std::make_shared<Made>();
+    const std::vector<const char*> outputs = video_ == TVideoOutput::Automatic && DisplayPresent()
+                                                 ? VideoOutputs()
+                                                 : std::vector<const char*>{};
+    thread_ = std::make_unique<TMediaThread>();
+    const bool inTime = thread_->Run(
+        [made, fileName, outputs] {
+            made->pipeline =
+                NewPlaybin(fileName, NewVideoSink(outputs, made->noVideo), made->error);
+            if (made->pipeline) made->soundGoesNowhere = SoundGoesNowhere(made->pipeline);
+        },
+        kDeviceLimit);
+    if (!inTime) {
+        // Taken down behind the call that hangs, whenever it ends.
+        thread_->Post([made] {
+            if (made->pipeline) TakeDown(made->pipeline);
+        });
+        thread_.reset();
+        throw EMCIDeviceError(kNoAnswer);
+    }
+    pipeline_ = made->pipeline;
+    if (!pipeline_) {
+        thread_.reset();
+        throw EMCIDeviceError(made->error);
+    }
+    if (!Prepare(error)) {
         Shutdown();
         throw EMCIDeviceError(error);
     }
     // A video with nowhere to show it cannot be opened; a sound file needs
     // no window.
-    if (hasVideo_ && !noVideo.empty()) {
+    if (hasVideo_ && !made->noVideo.empty()) {
         Shutdown();
-        throw EMCIDeviceError(noVideo);
+        throw EMCIDeviceError(made->noVideo);
     }
     // A sound with no way to be heard cannot be opened, as on a machine
     // without a sound device; a video still shows its pictures.
     gint audioStreams = 0;
     g_object_get(pipeline_, "n-audio", &audioStreams, nullptr);
-    if (audioStreams > 0 && !hasVideo_ && SoundGoesNowhere(pipeline_)) {
+    if (audioStreams > 0 && !hasVideo_ && made->soundGoesNowhere) {
         Shutdown();
         throw EMCIDeviceError(kNoSoundOutput);
     }
@@ -132,7 +216,7 @@ void TMediaEngine::Close(bool notify) {
     Poll();
     if (!IsOpen()) return;
     Begin(notify, Cut::Yes);
-    Shutdown();
+    Release();
     Completed(notify);
 }
 
@@ -143,14 +227,31 @@ void TMediaEngine::Play(bool notify) {
     String error;
     bool ok = !broken_ || Prepare(error);
     if (ok && mode_ != mpPlaying) {
-        if (atEnd_) {
-            gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-            SeekTo(0);
+        struct Started {
+            bool ok = false;
+            gint64 from = 0;
+        };
+        auto started = std::make_shared<Started>();
+        const bool fromStart = atEnd_;
+        ok = Call(kSeekLimit + kCallMargin, [started, fromStart](GstElement* p) {
+            if (fromStart) {
+                gst_element_set_state(p, GST_STATE_PAUSED);
+                SeekTo(p, 0);
+            } else if (!gst_element_query_position(p, GST_FORMAT_TIME, &started->from)) {
+                started->from = -1;
+            }
+            started->ok = gst_element_set_state(p, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+        });
+        if (ok) {
+            ok = started->ok;
+            if (fromStart) atEnd_ = false;
+            playFrom_ = started->from >= 0 ? started->from / GST_MSECOND : lastPosition_;
+            playStart_ = std::chrono::steady_clock::now();
+            stallPosition_ = -1;
         }
-        ok = gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
     }
     if (!ok) {
-        mode_ = mpStopped;
+        if (IsOpen()) mode_ = mpStopped;
         if (notify) QueueReport(nvFailure);
         return;
     }
@@ -162,7 +263,10 @@ void TMediaEngine::Pause(bool notify) {
     Poll();
     if (mode_ != mpPlaying) return;
     Begin(notify, Cut::Yes);
-    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    if (!Call(kCommandLimit, [](GstElement* p) { gst_element_set_state(p, GST_STATE_PAUSED); })) {
+        if (notify) QueueReport(nvFailure);
+        return;
+    }
     mode_ = mpPaused;
     Completed(notify);
 }
@@ -177,7 +281,11 @@ void TMediaEngine::Stop(bool notify) {
     Poll();
     if (!IsOpen()) return;
     Begin(notify, Cut::Yes);
-    if (!broken_) gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    if (!broken_ &&
+        !Call(kCommandLimit, [](GstElement* p) { gst_element_set_state(p, GST_STATE_PAUSED); })) {
+        if (notify) QueueReport(nvFailure);
+        return;
+    }
     mode_ = mpStopped;
     Completed(notify);
 }
@@ -215,19 +323,34 @@ void TMediaEngine::StopAt(std::int64_t ms, bool notify) {
     Begin(notify, Cut::Yes);
     String error;
     if (!broken_ || Prepare(error)) {
-        gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-        SeekTo(ms);
+        if (!Call(kSeekLimit + kCallMargin, [ms](GstElement* p) {
+                gst_element_set_state(p, GST_STATE_PAUSED);
+                SeekTo(p, ms);
+            })) {
+            if (notify) QueueReport(nvFailure);
+            return;
+        }
+        lastPosition_ = ms;
         atEnd_ = ms >= Length();
+    }
+    if (!IsOpen()) {
+        if (notify) QueueReport(nvFailure);
+        return;
     }
     mode_ = mpStopped;
     Completed(notify);
 }
 
 std::int64_t TMediaEngine::Length() const {
-    if (pipeline_ && !broken_ && length_ <= 0) {
-        gint64 ns = 0;
-        if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &ns) && ns > 0)
-            length_ = ns / GST_MSECOND;
+    if (pipeline_ && !broken_ && length_ <= 0 && !thread_->Stuck()) {
+        auto ns = std::make_shared<gint64>(0);
+        if (thread_->Run(
+                [p = pipeline_, ns] {
+                    if (!gst_element_query_duration(p, GST_FORMAT_TIME, ns.get())) *ns = 0;
+                },
+                kQueryLimit) &&
+            *ns > 0)
+            length_ = *ns / GST_MSECOND;
     }
     return length_;
 }
@@ -235,50 +358,106 @@ std::int64_t TMediaEngine::Length() const {
 std::int64_t TMediaEngine::Position() const {
     if (!pipeline_ || broken_) return 0;
     if (atEnd_) return Length();
-    gint64 ns = 0;
-    if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &ns) && ns >= 0)
-        lastPosition_ = ns / GST_MSECOND;
+    if (thread_->Stuck()) return lastPosition_;
+    auto ns = std::make_shared<gint64>(-1);
+    if (thread_->Run(
+            [p = pipeline_, ns] {
+                if (!gst_element_query_position(p, GST_FORMAT_TIME, ns.get())) *ns = -1;
+            },
+            kQueryLimit) &&
+        *ns >= 0)
+        lastPosition_ = *ns / GST_MSECOND;
     return lastPosition_;
 }
 
+bool TMediaEngine::Call(Ms bound, std::function<void(GstElement*)> call) {
+    if (!pipeline_) return false;
+    if (thread_->Run([p = pipeline_, call = std::move(call)] { call(p); }, bound)) return true;
+    GiveUp();
+    return false;
+}
+
+void TMediaEngine::GiveUp() {
+    const bool waiting = playWaiting_;
+    playWaiting_ = false;
+    Shutdown();
+    if (waiting) QueueReport(nvFailure);
+    QueueModeChange();
+}
+
 bool TMediaEngine::Prepare(String& error) {
-    if (!ChangeStateAndWait(pipeline_, GST_STATE_PAUSED, kOpenLimit, error)) return false;
-    gint videoStreams = 0;
-    g_object_get(pipeline_, "n-video", &videoStreams, nullptr);
-    hasVideo_ = videoStreams > 0;
+    struct Prepared {
+        bool ok = false;
+        String error;
+        bool hasVideo = false;
+        gint64 length = 0;
+    };
+    auto prepared = std::make_shared<Prepared>();
+    if (!Call(kOpenLimit + kCallMargin, [prepared](GstElement* p) {
+            prepared->ok =
+                ChangeStateAndWait(p, GST_STATE_PAUSED, ClockTime(kOpenLimit), prepared->error);
+            if (!prepared->ok) return;
+            gint videoStreams = 0;
+            g_object_get(p, "n-video", &videoStreams, nullptr);
+            prepared->hasVideo = videoStreams > 0;
+            if (!gst_element_query_duration(p, GST_FORMAT_TIME, &prepared->length))
+                prepared->length = 0;
+        })) {
+        error = kNoAnswer;
+        return false;
+    }
+    if (!prepared->ok) {
+        error = prepared->error;
+        return false;
+    }
+    hasVideo_ = prepared->hasVideo;
     broken_ = false;
     atEnd_ = false;
     lastPosition_ = 0;
-    Length();
+    if (prepared->length > 0) length_ = prepared->length / GST_MSECOND;
     return true;
 }
 
-bool TMediaEngine::SeekTo(std::int64_t ms) {
-    atEnd_ = false;
-    lastPosition_ = ms;
+bool TMediaEngine::SeekTo(GstElement* pipeline, std::int64_t ms) {
     // Accurate, so a step lands on its tenth exactly rather than on the
     // nearest key frame.
-    if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
+    if (!gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
                                  GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                  ms * GST_MSECOND))
         return false;
-    return gst_element_get_state(pipeline_, nullptr, nullptr, kSeekLimit) !=
+    return gst_element_get_state(pipeline, nullptr, nullptr, ClockTime(kSeekLimit)) !=
            GST_STATE_CHANGE_FAILURE;
 }
 
 void TMediaEngine::Shutdown() {
     poll_->stop();
     if (pipeline_) {
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        gst_object_unref(pipeline_);
+        thread_->Post([p = pipeline_] { TakeDown(p); });
         pipeline_ = nullptr;
     }
+    thread_.reset();
     mode_ = mpNotReady;
     hasVideo_ = false;
     length_ = 0;
     lastPosition_ = 0;
     atEnd_ = false;
     broken_ = false;
+}
+
+void TMediaEngine::Release() {
+    if (pipeline_ && !thread_->Stuck()) {
+        // The pipeline's last call, whether or not it ends in time.
+        thread_->Run([p = pipeline_] { TakeDown(p); }, kReleaseLimit);
+        pipeline_ = nullptr;
+    }
+    Shutdown();
+}
+
+bool TMediaEngine::EndedEarly() const {
+    if (length_ <= 0) return false;
+    const std::int64_t due = length_ - playFrom_;
+    const auto took = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - playStart_);
+    return took.count() + kEarlyEndSlack.count() + due * kEarlyEndPercent / 100 < due;
 }
 
 void TMediaEngine::Begin(bool notify, Cut cut) {
@@ -300,29 +479,45 @@ void TMediaEngine::Completed(bool notify) {
 // the command is settled (and reported) before it.
 void TMediaEngine::Poll() {
     if (!pipeline_) return;
+    if (mode_ == mpPlaying && !broken_) {
+        const std::int64_t at = Position();
+        const auto now = std::chrono::steady_clock::now();
+        if (at != stallPosition_) {
+            stallPosition_ = at;
+            stallSince_ = now;
+        } else if (now - stallSince_ >= kStallLimit) {
+            GiveUp();
+            return;
+        }
+    }
     GstBus* bus = gst_element_get_bus(pipeline_);
     while (GstMessage* msg =
                gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
-        const bool error = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR;
+        bool failed = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR;
         gst_message_unref(msg);
         // An end noticed after a stop or seek is stale: that command already
         // settled the play.
-        if (!error && mode_ != mpPlaying) continue;
-        if (error) {
-            gst_element_set_state(pipeline_, GST_STATE_NULL);
+        if (!failed && mode_ != mpPlaying) continue;
+        failed = failed || EndedEarly();
+        if (failed) {
+            // Down to its start without waiting; the next command that needs
+            // it builds it up again behind this.
+            thread_->Post([p = pipeline_] { gst_element_set_state(p, GST_STATE_NULL); });
             broken_ = true;
             atEnd_ = false;
         } else {
-            gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+            if (!Call(kCommandLimit,
+                      [](GstElement* p) { gst_element_set_state(p, GST_STATE_PAUSED); }))
+                break;
             atEnd_ = true;
         }
         mode_ = mpStopped;
         QueueModeChange();
         if (playWaiting_) {
             playWaiting_ = false;
-            QueueReport(error ? nvFailure : nvSuccessful);
+            QueueReport(failed ? nvFailure : nvSuccessful);
         }
-        if (error) break;
+        if (failed) break;
     }
     gst_object_unref(bus);
 }

@@ -17,7 +17,15 @@
 // Resume unless paused, Step and Back on sound, Record, Eject) change nothing
 // and report nothing. Reports and mode changes reach the callbacks from the
 // event loop, never from inside a command, in the order they happened.
+//
+// A device that hangs (a sound server that stops answering) holds a command
+// only up to a bound, and a play only as long as its position moves: the
+// file is then given up, as if closed, a notifying command or a play still
+// waiting reports Failure and OnModeChange runs. A play that ends well
+// before the medium's end (the sound output went away) is a Failure too,
+// not a completion.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,6 +34,7 @@
 #include "platform/core/types.h"
 
 class QTimer;
+class TMediaThread;
 typedef struct _GstElement GstElement;
 
 // An open that the media system refuses; the message is its error text.
@@ -53,7 +62,8 @@ class TMediaEngine {
 
     // Closes any open file (which stops it), then opens fileName, stopped at
     // its start. Throws EMCIDeviceError with the media system's text when the
-    // file cannot be played, leaving no file open.
+    // file cannot be played (a pipe or device, which would block, included)
+    // or the device does not answer, leaving no file open.
     void Open(const String& fileName, bool notify = false);
     void Close(bool notify = false);
 
@@ -93,6 +103,7 @@ class TMediaEngine {
     std::function<void()> OnModeChange;
 
   private:
+    using Ms = std::chrono::milliseconds;
     enum class Cut { No, Yes };
     // Report bookkeeping at the start of an accepted command.
     void Begin(bool notify, Cut cut);
@@ -102,17 +113,27 @@ class TMediaEngine {
     void QueueModeChange();
     void DeliverOne();
     void Poll();
+    // Runs call on the pipeline's thread; when it does not end within bound
+    // the device is taken as hung and given up (GiveUp). True when it ended.
+    bool Call(Ms bound, std::function<void(GstElement*)> call);
+    void GiveUp();
+    // Lets go of the pipeline without waiting for it.
     void Shutdown();
+    // Lets go of it and gives it a moment to free the sound output.
+    void Release();
     bool Prepare(String& error);
-    bool SeekTo(std::int64_t ms);
+    // Both run on the pipeline's thread.
+    static bool SeekTo(GstElement* pipeline, std::int64_t ms);
     void StopAt(std::int64_t ms, bool notify);
     void StepBy(int direction, bool notify);
-    // A sink for the pictures; `unavailable` gets the reason when the
-    // window system has none that opens (the pictures are then discarded).
-    GstElement* NewVideoSink(String& unavailable) const;
+    // True when an end of stream came well before the medium's end: the
+    // sound output went away and stopped taking samples.
+    bool EndedEarly() const;
 
     TVideoOutput video_;
     GstElement* pipeline_ = nullptr;
+    // The pipeline's blocking calls run here; a new one per open file.
+    std::unique_ptr<TMediaThread> thread_;
     String fileName_;
     TMPModes mode_ = mpNotReady;
     bool hasVideo_ = false;
@@ -123,6 +144,13 @@ class TMediaEngine {
     // command builds it up again.
     bool broken_ = false;
     bool playWaiting_ = false;
+    // Where and when the current play started, to tell a medium that ended
+    // from a sound output that went away.
+    std::int64_t playFrom_ = 0;
+    std::chrono::steady_clock::time_point playStart_;
+    // The position last seen while playing, and since when it stands.
+    std::int64_t stallPosition_ = -1;
+    std::chrono::steady_clock::time_point stallSince_;
     std::unique_ptr<QTimer> poll_;
     std::unique_ptr<QTimer> deliver_;
     std::deque<std::function<void()>> events_;

@@ -127,6 +127,13 @@ TMediaPlayer::TMediaPlayer(TComponent* owner)
     SetWidget(new BarWidget(this));
     SetTabStop(false);
     engine_->OnReport = [this](TMPNotifyValues v) { Report(v); };
+    // The device gave up the file (it stopped answering): nothing can be pressed.
+    engine_->OnModeChange = [this] {
+        if (!engine_->IsOpen()) {
+            buttons_.fill(false);
+            Invalidate();
+        }
+    };
 }
 
 TMediaPlayer::~TMediaPlayer() = default;
