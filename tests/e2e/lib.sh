@@ -222,3 +222,76 @@ open_book() {
     read -r x y w h < <(client_of "$main")
     xdotool mousemove --sync $(( x + 427 )) $(( y + h - 375 + 100 )) click 1
 }
+
+# ------------------------------------------------------------ the player
+
+PLAYER_CAPTION="    연   주   하   기"
+# The player's client area at 96 dpi: its layout is stored at text height 16,
+# this screen's is 13.
+scaled() { echo $(( $1 * 13 / 16 )); }
+
+# Windows of the program, visible, one id a line.
+windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort; }
+# Waits for a visible window of the program that is not in $2 (a list), up
+# to ten seconds or with -t up to that many.
+new_window() {
+    local limit=10
+    if [ "$1" = -t ]; then
+        limit=$2
+        shift 2
+    fi
+    local w end=$(( ${EPOCHREALTIME/[.,]/} + limit * 1000000 ))
+    while [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ]; do
+        for w in $(windows_of "$1"); do
+            grep -qx "$w" <<<"$2" || { echo "$w"; return 0; }
+        done
+        sleep 0.05
+    done
+    return 1
+}
+# Waits until the window with this id is no longer shown by the program ($pid).
+wait_gone_id() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# In the player, which has the keyboard: Enter presses the default button
+# ("새로열기"), the open dialog takes the typed path.
+open_in_player() {
+    local before dialog
+    before=$(windows_of "$pid")
+    xdotool key Return
+    dialog=$(new_window "$pid" "$before") || fail "Enter in the player opened no dialog"
+    wait_for is_active "$dialog" || fail "the open dialog does not have the keyboard"
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    wait_gone_id "$dialog" || fail "the open dialog stayed"
+}
+
+# Presses button $1 (0 = play ... 8 = eject) of the player's bar ($player).
+press_player_button() {
+    local px py pw ph
+    read -r px py pw ph < <(client_of "$player")
+    xdotool mousemove --sync $(( px + $(scaled 15) + $(scaled 307) * (2 * $1 + 1) / 18 )) \
+        $(( py + $(scaled 25) + $(scaled 30) / 2 )) click 1
+}
+
+# The book answers: F2 brings up the about window within two seconds. It is
+# closed again, so that it covers nothing the test goes on with.
+ABOUT_CAPTION="@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@"
+book_answers_f2() {
+    local w
+    keys "$main" F2
+    for _ in $(seq 40); do
+        if w=$(visible_named "$pid" "$ABOUT_CAPTION"); then
+            wmctrl -i -c "$w"
+            wait_gone_id "$w" || fail "$1: the about window stayed"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "$1: F2 brought up no about window within 2 s"
+}

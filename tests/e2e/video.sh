@@ -25,25 +25,7 @@ gst-launch-1.0 -q -e videotestsrc pattern=ball num-buffers=200 \
     fail "gst-launch-1.0 could not make the video"
 sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 3.0 sine 440 vol 0.5 2>/dev/null || fail "no sox"
 
-main_caption="  별무리 정원 - 버슬 시집"
-player_caption="    연   주   하   기"
-# The player's client area at 96 dpi: its layout is stored at text height 16,
-# this screen's is 13.
-scaled() { echo $(( $1 * 13 / 16 )); }
 
-# Windows of the program, visible, one id a line.
-windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort; }
-# Waits for a visible window of the program that is not in $2 (a list).
-new_window() {
-    local w
-    for _ in $(seq 200); do
-        for w in $(windows_of "$1"); do
-            grep -qx "$w" <<<"$2" || { echo "$w"; return 0; }
-        done
-        sleep 0.05
-    done
-    return 1
-}
 # The media system's own video window: it names its class "GStreamer".
 video_window() {
     local w
@@ -63,36 +45,18 @@ dark() { [ "$1" -lt 40 ] && [ "$2" -lt 40 ] && [ "$3" -lt 40 ]; }
 start_and_open() {
     "$bin" >"$work/out.log" 2>"$work/err.log" &
     pid=$!
-    main=$(find_window "$pid" "$main_caption") || fail "main window never mapped"
+    main=$(find_window "$pid" "$MAIN_CAPTION") || fail "main window never mapped"
     # The splash can carry the book's name for a moment.
     wait_for only_window_shown "$pid" || fail "the splash stayed"
-    main=$(find_window "$pid" "$main_caption")
+    main=$(find_window "$pid" "$MAIN_CAPTION")
     xdotool windowactivate --sync "$main"
     xdotool key F3
-    player=$(find_window "$pid" "$player_caption") || fail "F3 showed no player"
+    player=$(find_window "$pid" "$PLAYER_CAPTION") || fail "F3 showed no player"
     # A tool window is not given the focus when it shows: the reader clicks it.
     xdotool windowactivate --sync "$player"
     open_in_player "$1"
 }
 
-# Enter presses the default button; the dialog takes the typed path.
-open_in_player() {
-    local before dialog
-    before=$(windows_of "$pid")
-    xdotool key Return
-    dialog=$(new_window "$pid" "$before") || fail "Enter in the player opened no dialog"
-    wait_for is_active "$dialog" || fail "the open dialog does not have the keyboard"
-    xdotool type --delay 5 "$1"
-    xdotool key Return
-    wait_gone_id "$dialog" || fail "the open dialog stayed"
-}
-wait_gone_id() {
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1" || return 0
-        sleep 0.05
-    done
-    return 1
-}
 
 # The book still answers: Ctrl+F1 opens part 1 of the book.
 book_answers() {
@@ -111,9 +75,7 @@ read -r px py pw ph < <(client_of "$player")
 # The file line shows the path: the white line reaches well to the right.
 read -r r g b < <(pixel $(( px + $(scaled 116) + 150 )) $(( py + $(scaled 73) + 6 )))
 dark "$r" "$g" "$b" && fail "the file line does not show the path"
-# Play, the first button of the bar.
-xdotool mousemove --sync $(( px + $(scaled 15) + $(scaled 307) / 18 )) \
-    $(( py + $(scaled 25) + $(scaled 30) / 2 )) click 1
+press_player_button 0
 lit() {
     local r g b
     read -r r g b < <(pixel "$1" "$2")
