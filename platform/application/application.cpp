@@ -24,6 +24,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     SetErrorReporter([this](const String& message) { ShowException(message); });
     QApplication::setQuitOnLastWindowClosed(false);
     TrackModalOwners();
+    EndAtOnceWhenTheDisplayIsLost();
 }
 
 TApplication::~TApplication() {

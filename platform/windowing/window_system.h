@@ -20,3 +20,7 @@ void ChooseWindowSystem();
 
 // True when a real window system is present (not the offscreen one).
 bool HasDisplay();
+
+// Once the application object exists: losing the X server ends the process
+// at once with status 1, whichever thread's connection notices it first.
+void EndAtOnceWhenTheDisplayIsLost();
