@@ -1,11 +1,14 @@
 #include "app/startup.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "book/windows.h"
 #include "music/player_dialog.h"
 #include "platform/application/application.h"
+#include "platform/widgets/font.h"
 #include "reading/about_window.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
@@ -38,8 +41,38 @@ void CreateBookWindows(
     });
 }
 
+namespace {
+
+// Every picture is drawn in 256 colours of its own; a screen of a few bits
+// with a shared colour map cannot hold them and the window system refuses
+// thousands of paints.
+constexpr int kLeastColorDepth = 15;
+
+std::string TooFewColours(int depth) {
+    const std::string bits = std::to_string(depth);
+    return "The screen shows only " + bits +
+           "-bit colour; the book's pictures need at least 16-bit colour. Start it on a "
+           "screen with more colours.\n"
+           "이 화면은 " +
+           bits + "비트 색만 보여 줍니다. 책의 그림을 보려면 16비트 이상의 색이 필요합니다.";
+}
+
+const char* const kNoHangulFont =
+    "No installed font can show Korean text, so the book's words would be empty boxes. "
+    "Install a Korean font (the package fonts-nanum) and open the book again.\n"
+    "한글을 보여 줄 글꼴이 없어 책의 글이 빈 네모로 보입니다. 한글 글꼴(fonts-nanum)을 "
+    "설치한 뒤 책을 다시 펼쳐 주십시오.";
+
+}  // namespace
+
 int RunBook(TApplication& app, BookWindows& windows) {
     app.Initialize();
+    if (const int depth = Screen->ColorDepth(); depth > 0 && depth < kLeastColorDepth) {
+        std::fprintf(stderr, "%s\n", TooFewColours(depth).c_str());
+        return 1;
+    }
+    // The book is still opened: its pictures carry most of its words.
+    if (!HangulFontInstalled()) app.ShowException(kNoHangulFont);
     try {
         CreateBookWindows(app, windows);
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QString>
 #include <QStringList>
 #include <cmath>
@@ -39,6 +40,10 @@ void InstallFontSubstitutions() {
     QFont::insertSubstitutions("System", {"DejaVu Sans", "NanumGothic"});
     QFont::insertSubstitutions("Arial", {"Nimbus Sans", "DejaVu Sans", "NanumGothic"});
     QFont::insertSubstitutions("Script", {"Z003", "NanumMyeongjo"});
+}
+
+bool HangulFontInstalled() {
+    return !QFontDatabase::families(QFontDatabase::Korean).isEmpty();
 }
 
 TFontConfigReader::TFontConfigReader() : worker_([] { FcInit(); }) {}

@@ -23,6 +23,10 @@ class TFont {
 // Maps the family names of the layouts to installed faces. Idempotent.
 void InstallFontSubstitutions();
 
+// True when some installed face covers Hangul; without one every Korean
+// text is drawn as empty boxes.
+bool HangulFontInstalled();
+
 // Reads fontconfig's configuration on a thread of its own while the
 // application object and the first window are made, before anything else
 // runs beside them: the first caption drawn needs it, and on the GUI thread

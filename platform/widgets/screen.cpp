@@ -30,3 +30,6 @@ int TScreen::PixelsPerInch() const {
 int TScreen::TextHeight() const {
     return MulDiv(13, PixelsPerInch(), 96);
 }
+int TScreen::ColorDepth() const {
+    return Primary() ? Primary()->depth() : 0;
+}

@@ -13,6 +13,8 @@ class TScreen {
     // Text height of the standard window font at this resolution; layouts
     // are rescaled by it over the text height they were drawn with.
     int TextHeight() const;
+    // Bits per pixel of the screen's colours.
+    int ColorDepth() const;
 };
 
 extern TScreen* Screen;
