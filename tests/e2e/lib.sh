@@ -225,6 +225,18 @@ open_book() {
 
 # ------------------------------------------------------------ the player
 
+# A video of a ball moving over a still ground with a tone, $2 frames at 25
+# a second (and as long a tone), written to $1.
+make_ball_video() {
+    local frames=$2
+    gst-launch-1.0 -q -e videotestsrc pattern=ball num-buffers="$frames" \
+        ! video/x-raw,width=160,height=120,framerate=25/1 ! videoconvert ! avenc_mpeg4 \
+        ! avimux name=mux ! filesink location="$1" \
+        audiotestsrc num-buffers=$(( frames * 22050 / 25 / 1024 )) samplesperbuffer=1024 \
+        ! audio/x-raw,format=S16LE,rate=22050,channels=1 ! mux. >/dev/null 2>&1 ||
+        fail "gst-launch-1.0 could not make the video"
+}
+
 PLAYER_CAPTION="    연   주   하   기"
 # The player's client area at 96 dpi: its layout is stored at text height 16,
 # this screen's is 13.

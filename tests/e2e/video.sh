@@ -17,12 +17,7 @@ cd "$work"
 export GST_REGISTRY_1_0=$work/registry.bin
 
 # Eight seconds of a ball moving over a still ground, with a tone.
-gst-launch-1.0 -q -e videotestsrc pattern=ball num-buffers=200 \
-    ! video/x-raw,width=160,height=120,framerate=25/1 ! videoconvert ! avenc_mpeg4 \
-    ! avimux name=mux ! filesink location="$work/ball.avi" \
-    audiotestsrc num-buffers=172 samplesperbuffer=1024 \
-    ! audio/x-raw,format=S16LE,rate=22050,channels=1 ! mux. >/dev/null 2>&1 ||
-    fail "gst-launch-1.0 could not make the video"
+make_ball_video "$work/ball.avi" 200
 sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 3.0 sine 440 vol 0.5 2>/dev/null || fail "no sox"
 
 

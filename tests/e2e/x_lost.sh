@@ -10,12 +10,7 @@ source "$(dirname "$0")/lib.sh"
 
 files=$(mktemp -d)
 trap 'xdotool keyup Return 2>/dev/null || true; stop_book; stop_x; rm -rf "$files"' EXIT
-gst-launch-1.0 -q -e videotestsrc pattern=ball num-buffers=250 \
-    ! video/x-raw,width=160,height=120,framerate=25/1 ! videoconvert ! avenc_mpeg4 \
-    ! avimux name=mux ! filesink location="$files/ball.avi" \
-    audiotestsrc num-buffers=215 samplesperbuffer=1024 \
-    ! audio/x-raw,format=S16LE,rate=22050,channels=1 ! mux. >/dev/null 2>&1 ||
-    fail "gst-launch-1.0 could not make the video"
+make_ball_video "$files/ball.avi" 250
 
 for run in $(seq "$runs"); do
     start_x "$files/x$run" openbox || fail "run $run: no X server"
