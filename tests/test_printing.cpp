@@ -356,26 +356,47 @@ class TestPrinting : public QObject {
     }
 
     // Which window the commands print: the first palette in section order
-    // with a checked entry; none checked gives the main window.
+    // with a checked entry whose page window shows; when none of those
+    // shows, the first with a checked entry; none checked gives the main
+    // window.
     void windowChoice_data() {
         QTest::addColumn<QList<QPoint>>("checked");  // palette index, entry
+        QTest::addColumn<QList<int>>("shown");       // page windows by palette index
         QTest::addColumn<QString>("window");
-        QTest::newRow("nothing checked") << QList<QPoint>{} << "Form5";
-        QTest::newRow("part 1, last entry") << QList<QPoint>{{0, 14}} << "Form1";
-        QTest::newRow("part 3 and part 1") << QList<QPoint>{{2, 2}, {0, 9}} << "Form1";
-        QTest::newRow("part 2 and letters") << QList<QPoint>{{4, 1}, {1, 7}} << "Form2";
-        QTest::newRow("part 4") << QList<QPoint>{{3, 1}} << "Form4";
-        QTest::newRow("letters only") << QList<QPoint>{{4, 3}} << "Form6";
+        QTest::newRow("nothing checked") << QList<QPoint>{} << QList<int>{} << "Form5";
+        QTest::newRow("nothing checked, pages shown")
+            << QList<QPoint>{} << QList<int>{0, 2, 4} << "Form5";
+        QTest::newRow("part 1, last entry") << QList<QPoint>{{0, 14}} << QList<int>{} << "Form1";
+        QTest::newRow("part 1 while part 3 shows")
+            << QList<QPoint>{{0, 14}} << QList<int>{2} << "Form1";
+        QTest::newRow("part 3 and part 1, neither shown")
+            << QList<QPoint>{{2, 2}, {0, 9}} << QList<int>{} << "Form1";
+        QTest::newRow("part 3 and part 1, part 3 shown")
+            << QList<QPoint>{{2, 2}, {0, 9}} << QList<int>{2} << "Form3";
+        QTest::newRow("part 3 and part 1, both shown")
+            << QList<QPoint>{{2, 2}, {0, 9}} << QList<int>{0, 2} << "Form1";
+        QTest::newRow("part 2 and letters, neither shown")
+            << QList<QPoint>{{4, 1}, {1, 7}} << QList<int>{} << "Form2";
+        QTest::newRow("part 2 and letters, letters shown")
+            << QList<QPoint>{{4, 1}, {1, 7}} << QList<int>{4} << "Form6";
+        QTest::newRow("part 2 and letters, part 1 shown")
+            << QList<QPoint>{{4, 1}, {1, 7}} << QList<int>{0} << "Form2";
+        QTest::newRow("part 4") << QList<QPoint>{{3, 1}} << QList<int>{} << "Form4";
+        QTest::newRow("letters only") << QList<QPoint>{{4, 3}} << QList<int>{4} << "Form6";
+        QTest::newRow("all five, parts 2 and 4 shown")
+            << QList<QPoint>{{4, 2}, {3, 3}, {2, 4}, {1, 5}, {0, 6}} << QList<int>{3, 1} << "Form2";
     }
 
     void windowChoice() {
         QFETCH(QList<QPoint>, checked);
+        QFETCH(QList<int>, shown);
         QFETCH(QString, window);
         CreateBook();
         for (const QPoint& c : checked) CheckEntry(Palettes()[c.x()], c.y());
-        QCOMPARE(WindowToPrint(book), FormNamed(window));
-        // Showing or hiding windows plays no part.
-        for (TForm* p : PageWindows()) p->Show();
+        // Checking an entry shows its page, as a click does: only the row's
+        // own windows stay up.
+        for (TForm* p : PageWindows()) p->Close();
+        for (int i : shown) PageWindows()[i]->Show();
         QCOMPARE(WindowToPrint(book), FormNamed(window));
     }
 
@@ -395,8 +416,10 @@ class TestPrinting : public QObject {
             << QList<QPoint>{{2, 4}} << "Form3" << true << true << "Form3";
         QTest::newRow("part 3 small")
             << QList<QPoint>{{2, 4}} << "Form3" << false << false << "Form3";
-        QTest::newRow("parts 3 and 1 with part 1 hidden: its background only")
-            << QList<QPoint>{{2, 4}, {0, 1}} << "Form3" << true << false << "Form1";
+        QTest::newRow("parts 3 and 1 with part 1 hidden: the page shown")
+            << QList<QPoint>{{2, 4}, {0, 1}} << "Form3" << true << false << "Form3";
+        QTest::newRow("parts 3 and 1, neither shown: part 1's background only")
+            << QList<QPoint>{{2, 4}, {0, 1}} << "Form5" << true << false << "Form1";
         QTest::newRow("letters small")
             << QList<QPoint>{{4, 1}} << "Form6" << false << false << "Form6";
     }
