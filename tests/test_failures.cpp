@@ -359,8 +359,9 @@ class TestFailures : public QObject {
         QVERIFY2(next != "Printing in progress", next.c_str());
         QVERIFY2(again < 30, qPrintable(QString::number(again)));
         Application->OnShowException = [&](const String& m) { shown = m; };
-        // The print system's support in Qt drops its answer to the hand-over,
-        // so the lost job goes unreported.
+        // Whether the job was lost, and so reported, depends on the step it
+        // had reached when the server went (tests/e2e/printing.sh stops the
+        // server at a known step).
         qInfo("reported: '%s'", shown.c_str());
         QVERIFY(book.part3->Visible() && book.main->Visible());
         if (!PrintServiceAvailable()) return;

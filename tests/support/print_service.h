@@ -15,6 +15,10 @@ bool PrintServiceAvailable();
 // The file the default queue writes each job to.
 QString DefaultQueueOutput();
 
+// Runs one of the printing system's tools (lpadmin, cupsreject, ...) on the
+// current server; true when it succeeded.
+bool RunPrintTool(const QString& program, const QStringList& args);
+
 // Jobs the current server knows, finished or not.
 int JobCount();
 // The newest job of the current server: its queue and document name.
@@ -36,7 +40,8 @@ QList<QImage> PdfImages(const QString& pdf);
 // again at the end of the scope.
 class ScopedPdfQueue {
   public:
-    explicit ScopedPdfQueue(const QString& name);
+    // `options` go to lpadmin as they are (the queue's own defaults).
+    explicit ScopedPdfQueue(const QString& name, const QStringList& options = {});
     ~ScopedPdfQueue();
     bool Ok() const { return ok_; }
     QString Output() const { return dir_.filePath(name_ + ".pdf"); }
