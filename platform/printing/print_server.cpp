@@ -1,6 +1,7 @@
 #include "platform/printing/print_server.h"
 
 #include <cups/cups.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -9,7 +10,9 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "platform/printing/print_worker.h"
 
@@ -249,16 +252,20 @@ QByteArray RenderPage(const TPageJob& job, const TPaper& paper, const TPageGeome
 }
 
 void WriteFile(const String& name, const QByteArray& pdf, TPrintCall& call) {
-    const QString file = QString::fromStdString(name);
     // Written beside it and put in its place only when whole: a full disk
-    // leaves no cut-off file, and whatever was there stays.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) throw Exception(kNotValid);
-    if (out.write(pdf) != pdf.size()) {
-        const QString problem = out.errorString();
+    // leaves no cut-off file, and whatever was there stays. Unbuffered, and
+    // synced before the rename, since QSaveFile::commit() takes a failed
+    // flush of its buffer for success (Qt 6.4) and a disk may only report
+    // at the sync.
+    QSaveFile out(QString::fromStdString(name));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw Exception(kNotValid);
+    const auto fail = [&](int error) {
         out.cancelWriting();
-        throw Exception(name + ": " + problem.toStdString());
-    }
+        throw Exception(name + ": " + std::strerror(error ? error : EIO));
+    };
+    errno = 0;
+    if (out.write(pdf) != pdf.size()) fail(errno);
+    if (::fsync(out.handle()) != 0) fail(errno);
     if (!call.Commit()) {
         out.cancelWriting();
         return;

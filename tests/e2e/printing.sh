@@ -46,11 +46,25 @@ dismiss() {
 # Waits until the server has no job left that is not finished.
 server_idle() { [ -z "$(timeout 5 lpstat -o 2>/dev/null)" ]; }
 pages() { pdfinfo "$1" 2>/dev/null | awk '/^Pages:/{print $2}'; }
-stamp() { stat -c %Y.%s "$1" 2>/dev/null || echo none; }
-# "w h x y" of what is printed on the first page at 100 dpi.
+stamp() { stat -c %.9Y "$1" 2>/dev/null || echo none; }
+changed() { [ "$(stamp "$1")" != "$2" ]; }
+# "w h x y" of what is printed on the first page at 100 dpi: the box of
+# the pixels that are not paper white.
 ink() {
-    pdftoppm -r 100 -f 1 -l 1 -singlefile -png "$1" "$spool/ink" &&
-        convert "$spool/ink.png" -fuzz 4% -trim -format '%w %h %X %Y' info: | tr -d +
+    pdftoppm -r 100 -f 1 -l 1 -singlefile -gray "$1" "$spool/ink" && python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+magic, size, depth, pixels = data.split(b"\n", 3)
+w, h = map(int, size.split())
+xs, ys = [], []
+for y in range(h):
+    row = pixels[y * w:(y + 1) * w]
+    inked = [x for x, v in enumerate(row) if v < 245]
+    if inked:
+        xs += [inked[0], inked[-1]]
+        ys.append(y)
+print(max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, min(xs), min(ys)) if xs else print(0, 0, 0, 0)
+' "$spool/ink.pgm"
 }
 stopped() { kill -STOP "$CUPS_PID"; }
 resumed() { kill -CONT "$CUPS_PID"; }
@@ -93,7 +107,7 @@ box=$(error_box 5) || fail "a second print while the first is sent: no error box
 said "Printing in progress" || fail "a second print: not 'Printing in progress': $(cat "$work/out.log")"
 dismiss "$box"
 resumed
-wait_for -t 20 test "$(stamp "$spool/Odd.pdf")" != "$before" || fail "the page never came out after the server went on"
+wait_for -t 20 changed "$spool/Odd.pdf" "$before" || fail "the page never came out after the server went on: $(cat "$work/out.log"; lpstat -W all -o)"
 wait_for -t 20 server_idle || fail "the job never ended"
 [ "$(pages "$spool/Odd.pdf")" = 1 ] || fail "the page that waited for the server: $(pages "$spool/Odd.pdf") pages"
 error_box 0 >/dev/null && fail "an error box after the page came out"
@@ -161,7 +175,7 @@ setup=$(find_window "$pid" "Print Setup") || fail "no default printer: the setup
 # or cut off.
 mkdir -p "$spool/full"
 mount -t tmpfs -o size=64k tmpfs "$spool/full" || fail "cannot mount a small tmpfs"
-dd if=/dev/zero of="$spool/full/filler" bs=4k 2>/dev/null
+dd if=/dev/zero of="$spool/full/filler" bs=4k 2>/dev/null || true
 # The printer list has the focus: its last entry is the file, and the file
 # name comes next.
 wait_for is_active "$setup" || xdotool windowactivate --sync "$setup"
@@ -170,7 +184,7 @@ xdotool type --delay 5 "$spool/full/page.pdf"
 xdotool key Return
 wait_gone "$pid" "Print Setup" || fail "the setup dialog stays"
 keys "$main" ctrl+p
-box=$(error_box 10) || fail "a full disk: no error box"
+box=$(error_box 10) || fail "a full disk: no error box: $(cat "$work/out.log"; ls -la "$spool/full")"
 said "No space left on device" || fail "a full disk: $(cat "$work/out.log")"
 dismiss "$box"
 [ "$(ls -A "$spool/full")" = filler ] || fail "a full disk left files: $(ls -A "$spool/full")"
