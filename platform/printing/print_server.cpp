@@ -158,10 +158,16 @@ TQueue LookUpQueue(http_t* http, cups_dest_t* dest) {
     return queue;
 }
 
+String LastError();
+
 String DefaultQueue(http_t* http) {
     const Destinations dests(http);
     for (int i = 0; i < dests.size(); ++i)
         if (dests[i].is_default && !dests[i].instance) return dests[i].name;
+    // A server that went away while asked has not said there is none.
+    if (http && dests.size() == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
+        cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        throw Exception(LastError());
     return "";
 }
 
