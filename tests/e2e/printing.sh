@@ -92,8 +92,10 @@ near "$iw" "$want" 2 && near "$ix" 25 1 && near "$iy" 50 1 ||
 [ "$(pdfinfo "$spool/Odd.pdf" | awk '/^Page rot:/{print $3}')" = 0 ] || fail "Odd's defaults turned the page"
 error_box 0 >/dev/null && fail "a good print reported: $(cat "$work/out.log")"
 
-# The server stops while the page is sent: the book answers meanwhile, and
-# the page comes out once the server goes on.
+# The server stops while the page is sent: the book answers meanwhile, a
+# second print is turned away, and the page comes out once the server goes
+# on (or, should all this have taken longer than the bound on a busy
+# machine, the command said it gave up).
 before=$(stamp "$spool/Odd.pdf")
 stopped
 keys "$main" ctrl+p
@@ -107,10 +109,27 @@ box=$(error_box 5) || fail "a second print while the first is sent: no error box
 said "Printing in progress" || fail "a second print: not 'Printing in progress': $(cat "$work/out.log")"
 dismiss "$box"
 resumed
-wait_for -t 20 changed "$spool/Odd.pdf" "$before" || fail "the page never came out after the server went on: $(cat "$work/out.log"; lpstat -W all -o)"
-wait_for -t 20 server_idle || fail "the job never ended"
-[ "$(pages "$spool/Odd.pdf")" = 1 ] || fail "the page that waited for the server: $(pages "$spool/Odd.pdf") pages"
-error_box 0 >/dev/null && fail "an error box after the page came out"
+took=$(( (${EPOCHREALTIME/[.,]/} - t0) / 1000 ))
+if [ "$took" -lt $(( (BOUND - 2) * 1000 )) ]; then
+    wait_for -t 20 changed "$spool/Odd.pdf" "$before" ||
+        fail "the page never came out after the server went on: $(cat "$work/out.log"; lpstat -W all -o)"
+    wait_for -t 20 server_idle || fail "the job never ended"
+    [ "$(pages "$spool/Odd.pdf")" = 1 ] || fail "the page that waited for the server: $(pages "$spool/Odd.pdf") pages"
+    error_box 0 >/dev/null && fail "an error box after the page came out"
+else
+    echo "the server was stopped for $took ms: the page may have been given up" >&2
+    end=$((SECONDS + BOUND + 5))
+    box=""
+    until changed "$spool/Odd.pdf" "$before" || box=$(error_box 0); do
+        [ $SECONDS -lt $end ] || fail "after $took ms neither a page nor an error box"
+        sleep 0.1
+    done
+    if [ -n "$box" ]; then
+        said "did not answer" || fail "after $took ms: $(cat "$work/out.log")"
+        dismiss "$box"
+    fi
+    wait_for -t 20 server_idle || fail "the job never ended"
+fi
 
 # The server stays stopped past the bound: the error box says so, and the
 # page never comes out, also once the server goes on.
