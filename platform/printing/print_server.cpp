@@ -74,8 +74,8 @@ String Option(const cups_dest_t& dest, const char* name) {
     return value ? value : "";
 }
 
-// A paper by its size, named as the reader knows it where it is a standard
-// one; hundredths of millimetres become points.
+// A paper by its size in millimetres, named as the reader knows it where it
+// is a standard one, and measured in points.
 TPaper MakePaper(const String& media, double widthMm, double heightMm) {
     const QPageSize size(QSizeF(widthMm, heightMm), QPageSize::Millimeter, QString(),
                          QPageSize::FuzzyMatch);
@@ -158,15 +158,21 @@ TQueue LookUpQueue(http_t* http, cups_dest_t* dest) {
     return queue;
 }
 
-String LastError();
+String LastError() {
+    const char* message = cupsLastErrorString();
+    return message && *message ? message : ippErrorString(cupsLastError());
+}
+
+bool Failed() {
+    return cupsLastError() > IPP_STATUS_OK_CONFLICTING;
+}
 
 String DefaultQueue(http_t* http) {
     const Destinations dests(http);
     for (int i = 0; i < dests.size(); ++i)
         if (dests[i].is_default && !dests[i].instance) return dests[i].name;
     // A server that went away while asked has not said there is none.
-    if (http && dests.size() == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
-        cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+    if (http && dests.size() == 0 && Failed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
         throw Exception(LastError());
     return "";
 }
@@ -195,8 +201,8 @@ TPageGeometry Place(const TPaper& paper, TPrinterOrientation orientation) {
     return g;
 }
 
-// The queue a job with `settings` goes to, its paper and where the page
-// lands. `queueName` receives the queue; throws when there is none.
+// Where a page printed with `settings` lands, on which queue and `paper`;
+// throws when there is no such queue.
 TPageGeometry Resolve(http_t* http, const TPrinterSettings& settings, TPaper* paper) {
     if (!settings.fileName.empty()) {
         const std::vector<TPaper> papers = FilePapers();
@@ -277,15 +283,6 @@ void WriteFile(const String& name, const QByteArray& pdf, TPrintCall& call) {
         return;
     }
     if (!out.commit()) throw Exception(name + ": " + out.errorString().toStdString());
-}
-
-String LastError() {
-    const char* message = cupsLastErrorString();
-    return message && *message ? message : ippErrorString(cupsLastError());
-}
-
-bool Failed() {
-    return cupsLastError() > IPP_STATUS_OK_CONFLICTING;
 }
 
 void CancelJob(const String& queue, int job) {

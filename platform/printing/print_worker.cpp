@@ -1,6 +1,5 @@
 #include "platform/printing/print_worker.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -22,12 +21,9 @@ class TPrintWorker {
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(call));
-            ++pending_;
         }
         wake_.notify_one();
     }
-
-    bool Idle() const { return pending_.load() == 0; }
 
   private:
     TPrintWorker() {
@@ -65,14 +61,12 @@ class TPrintWorker {
                     },
                     Qt::QueuedConnection);
             }
-            --pending_;
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<TPrintCall>> queue_;
-    std::atomic<int> pending_{0};
     // Lives on the UI thread; the worker wakes the UI's wait through it.
     QObject* ui_;
 };
@@ -94,6 +88,8 @@ bool AwaitPrintCall(const std::shared_ptr<TPrintCall>& call, int boundMs, const 
     bool late = false;
     QTimer bound;
     bound.setSingleShot(true);
+    // A coarse timer may fire up to 5% early.
+    bound.setTimerType(Qt::PreciseTimer);
     QObject::connect(&bound, &QTimer::timeout, &loop, [&] {
         late = true;
         loop.quit();
@@ -122,8 +118,4 @@ bool AwaitPrintCall(const std::shared_ptr<TPrintCall>& call, int boundMs, const 
     }
     if (!late) return false;
     throw Exception(state == TPrintCall::Committing ? committed : abandoned);
-}
-
-bool PrintWorkerIdle() {
-    return TPrintWorker::Instance().Idle();
 }

@@ -55,6 +55,3 @@ class TPrintCall {
 // the program is ending and no one is left to tell.
 bool AwaitPrintCall(const std::shared_ptr<TPrintCall>& call, int boundMs, const String& abandoned,
                     const String& committed);
-
-// For tests: true once the worker has no call running or queued.
-bool PrintWorkerIdle();
