@@ -64,7 +64,8 @@ PrintJob LastJob() {
     for (int i = 0; i < n; ++i)
         if (jobs[i].id > newest) {
             newest = jobs[i].id;
-            last = {QString::fromUtf8(jobs[i].dest), QString::fromUtf8(jobs[i].title)};
+            last = {QString::fromUtf8(jobs[i].dest), QString::fromUtf8(jobs[i].title), jobs[i].id,
+                    int(jobs[i].state)};
         }
     cupsFreeJobs(n, jobs);
     return last;

@@ -21,9 +21,11 @@ bool RunPrintTool(const QString& program, const QStringList& args);
 
 // Jobs the current server knows, finished or not.
 int JobCount();
-// The newest job of the current server: its queue and document name.
+// The newest job of the current server: its queue and document name, its
+// number (0 when there is none) and state (ipp_jstate_t).
 struct PrintJob {
     QString queue, title;
+    int id = 0, state = 0;
 };
 PrintJob LastJob();
 // Waits until the current server has no job left to process.
