@@ -8,7 +8,7 @@
 #include <QImage>
 #include <vector>
 
-#include "platform/printing/printer.h"
+#include "platform/printing/print_settings.h"
 
 class TPrintCall;
 
