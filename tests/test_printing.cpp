@@ -887,6 +887,36 @@ class TestPrinting : public QObject {
         }
     }
 
+    // The paper chosen stays chosen when the reader picks another printer
+    // that has it, and the file; OK makes it the paper of the run.
+    void setupDialogKeepsThePaper() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        ScopedPdfQueue other("BookPDF2");
+        QVERIFY(other.Ok());
+        CreateBook();
+        book.main->Show();
+        auto* setup = new TPrinterSetupDialog(book.main);
+        QStringList shown;
+        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+            auto* printers = d.findChild<QComboBox*>("printers");
+            auto* paper = d.findChild<QComboBox*>("paperSize");
+            if (!printers || !paper) return false;
+            shown << paper->currentText();
+            paper->setCurrentIndex(paper->findText("A5"));
+            printers->setCurrentIndex(printers->findText("BookPDF2"));
+            shown << paper->currentText();
+            printers->setCurrentIndex(printers->count() - 1);
+            shown << paper->currentText();
+            printers->setCurrentIndex(printers->findText("BookPDF"));
+            shown << paper->currentText();
+            return true;
+        };
+        QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
+        QCOMPARE(shown, QStringList({"A4", "A5", "A5", "A5"}));
+        QCOMPARE(Printer()->Settings().paper, String("iso_a5_148x210mm"));
+        QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
+    }
+
     // A command given while a page is being handed over is turned away; the
     // first job goes on, and the reader's windows keep being served.
     void printingInProgress() {

@@ -106,8 +106,8 @@ class SetupDialog : public QDialog {
         fileName_->setText(toFile ? QString::fromStdString(current.fileName) : QString());
         ShowPrinter(current.paper);
         (current.orientation == poLandscape ? landscape_ : portrait_)->setChecked(true);
-        connect(printers_, &QComboBox::currentIndexChanged, this,
-                [this] { ShowPrinter(ChosenPaper().media); });
+        connect(paper_, &QComboBox::currentIndexChanged, this, [this] { shown_ = ChosenPaper(); });
+        connect(printers_, &QComboBox::currentIndexChanged, this, [this] { ShowPrinter(""); });
     }
 
     // The settings as chosen; only valid after OK.
@@ -152,17 +152,17 @@ class SetupDialog : public QDialog {
         return at >= 0 && at < int(Papers().size()) ? Papers()[at] : TPaper{};
     }
 
-    // Fills the printer's details and papers, keeping `media` chosen where
-    // the printer has it or a paper of its size, else the printer's own
-    // default.
-    void ShowPrinter(const String& media) {
+    // Fills the printer's details and papers, choosing `media`, else the
+    // paper chosen before, where the printer has it or a paper of its size,
+    // else the printer's own default.
+    void ShowPrinter(String media) {
         const bool toFile = ToFile();
         const TQueue* queue = toFile ? nullptr : &choices_.queues[printers_->currentIndex()];
         type_->setText(toFile ? "PDF file" : QString::fromStdString(queue->makeAndModel));
         location_->setText(toFile ? QString() : QString::fromStdString(queue->location));
         fileName_->setEnabled(toFile);
-        // Looked up before it is cleared below.
-        const TPaper before = ChosenPaper();
+        const TPaper before = shown_;
+        if (media.empty()) media = before.media;
         const std::vector<TPaper>& papers = Papers();
         int chosen = -1;
         for (int i = 0; i < int(papers.size()) && chosen < 0; ++i)
@@ -175,6 +175,7 @@ class SetupDialog : public QDialog {
         for (const TPaper& p : papers) paper_->addItem(QString::fromStdString(p.name));
         if (chosen < 0) chosen = toFile ? 0 : queue->defaultPaper;
         paper_->setCurrentIndex(papers.empty() ? -1 : chosen);
+        shown_ = ChosenPaper();
     }
 
     TPrinterChoices choices_;
@@ -186,6 +187,8 @@ class SetupDialog : public QDialog {
     QRadioButton* portrait_;
     QRadioButton* landscape_;
     QLabel* problem_;
+    // The paper chosen, kept while the list shows another printer's.
+    TPaper shown_;
 };
 
 }  // namespace
