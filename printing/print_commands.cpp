@@ -22,10 +22,17 @@ void PrintWith(const BookWindows& book, TPrintScale scale) {
 }  // namespace
 
 TForm* WindowToPrint(const BookWindows& book) {
+    // Palettes keep their entry when the reader moves on to another
+    // section, so several may hold one: the page on the screen is the one
+    // meant. Only when none of them shows does the first one decide.
+    TForm* first = nullptr;
     for (const auto& s : catalogue::kSections)
-        if (TForm* palette = PaletteOf(book, s.section); palette && HasCheckedEntry(*palette))
-            return PageWindowOf(book, s.section);
-    return book.main.AsForm();
+        if (TForm* palette = PaletteOf(book, s.section); palette && HasCheckedEntry(*palette)) {
+            TForm* page = PageWindowOf(book, s.section);
+            if (page && page->Visible()) return page;
+            if (!first) first = page;
+        }
+    return first ? first : book.main.AsForm();
 }
 void PrinterSetup(TPrinterSetupDialog& dialog) {
     dialog.Execute();

@@ -16,5 +16,6 @@ void PrintToFit(const BookWindows& book);
 void PrintSmall(const BookWindows& book);
 
 // The page window of the first palette, in section order, with a checked
-// entry; the main window when no palette has one.
+// entry whose page window shows; when none of those shows, the first with
+// a checked entry; the main window when no palette has one.
 TForm* WindowToPrint(const BookWindows& book);

@@ -3,6 +3,7 @@
 // that stops while a page is handed over.
 #include <cups/cups.h>
 #include <gst/gst.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -59,10 +60,15 @@ class StoppablePrintServer {
               Run("lpadmin", {"-d", "Stoppable"});
     }
     ~StoppablePrintServer() {
+        Resume();
         Stop();
         Use(previous_);
     }
     bool Ok() const { return ok_; }
+    QString Output() const { return dir_.filePath("out.pdf"); }
+    // Stops the server as a hung one would be, and lets it go on.
+    void Pause() { ::kill(pid_t(cupsd_.processId()), SIGSTOP); }
+    void Resume() { ::kill(pid_t(cupsd_.processId()), SIGCONT); }
     void Stop() {
         if (cupsd_.state() == QProcess::NotRunning) return;
         cupsd_.kill();
@@ -359,8 +365,9 @@ class TestFailures : public QObject {
         QVERIFY2(next != "Printing in progress", next.c_str());
         QVERIFY2(again < 30, qPrintable(QString::number(again)));
         Application->OnShowException = [&](const String& m) { shown = m; };
-        // The print system's support in Qt drops its answer to the hand-over,
-        // so the lost job goes unreported.
+        // Whether the job was lost, and so reported, depends on the step it
+        // had reached when the server went (tests/e2e/printing.sh stops the
+        // server at a known step).
         qInfo("reported: '%s'", shown.c_str());
         QVERIFY(book.part3->Visible() && book.main->Visible());
         if (!PrintServiceAvailable()) return;
@@ -372,6 +379,54 @@ class TestFailures : public QObject {
         QCOMPARE(shown, String());
         QVERIFY(WaitForIdleServer());
         QCOMPARE(JobCount(), jobs + 1);
+    }
+
+    // The print server stops answering while a page is sent: the book keeps
+    // serving the reader meanwhile, the command gives up after its bound
+    // with an error box that says so, and the page it gave up never prints
+    // once the server goes on.
+    void printServerHangs() {
+        if (!QFile::exists("/usr/sbin/cupsd")) {
+            if (qEnvironmentVariableIntValue("BOOK_REQUIRE_PRINTING")) QFAIL("no cupsd");
+            QSKIP("no cupsd");
+        }
+        CreateBook();
+        book.main->Show();
+        StoppablePrintServer server;
+        QVERIFY(server.Ok());
+        String shown;
+        Application->OnShowException = [&](const String& m) { shown = m; };
+        // The printer of the run, found while the server answers.
+        Application->Guard([] { PrintToFit(book); });
+        QCOMPARE(shown, String());
+        QVERIFY(WaitForIdleServer());
+        const PrintJob printed = LastJob();
+        const QDateTime stamp = QFileInfo(server.Output()).lastModified();
+        QVERIFY(stamp.isValid());
+
+        server.Pause();
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(100);
+        const double took = SecondsOf([] { Application->Guard([] { PrintSmall(book); }); });
+        tick.stop();
+        server.Resume();
+        QVERIFY2(took >= kPrintServerBoundMs / 1000.0 && took < kPrintServerBoundMs / 1000.0 + 3,
+                 qPrintable(QString::number(took)));
+        QVERIFY2(ticks >= kPrintServerBoundMs / 200, qPrintable(QString::number(ticks)));
+        QCOMPARE(shown, String("The print server did not answer within 10 seconds. The page was "
+                               "not printed."));
+        QVERIFY(!Printer()->Printing());
+
+        // Once the server goes on, the worker takes the page given up as
+        // far as a held job and cancels it.
+        PrintJob after;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (after = LastJob()).id > printed.id && after.state >= IPP_JSTATE_CANCELED, 20000);
+        QCOMPARE(after.state, int(IPP_JSTATE_CANCELED));
+        QVERIFY(WaitForIdleServer());
+        QCOMPARE(QFileInfo(server.Output()).lastModified(), stamp);
     }
 };
 

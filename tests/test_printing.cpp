@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -177,13 +176,17 @@ QImage AsOriented(const QImage& sheet) {
 // Whether everything printed lies where the printer can reach on the
 // upright sheet, whatever the page's orientation.
 bool InsideSheetMargins(const QImage& sheet) {
-    QPageLayout layout = Printer()->Device().pageLayout();
-    layout.setUnits(QPageLayout::Point);
-    const QMarginsF m = layout.minimumMargins() * (100.0 / 72);
+    const TPageGeometry g = Printer()->Geometry();
+    const TRect& r = g.uprightPrintable;
+    const QMarginsF m = QMarginsF(r.Left, r.Top, g.sheetWidth - r.Right, g.sheetHeight - r.Bottom) *
+                        (100.0 / g.dpi);
     const QRectF reach =
         QRectF(0, 0, sheet.width(), sheet.height()).marginsRemoved(m).adjusted(-1, -1, 1, 1);
     const QRect ink = InkBox(sheet);
-    return ink.isNull() || reach.contains(QRectF(ink).adjusted(0, 0, 1, 1));
+    const bool inside = ink.isNull() || reach.contains(QRectF(ink).adjusted(0, 0, 1, 1));
+    if (!inside)
+        qWarning() << "printed" << ink << "on a sheet of" << sheet.size() << "reaching" << reach;
+    return inside;
 }
 
 // Checks the job's page against the window printed w x h dots.
@@ -308,6 +311,107 @@ class TestPrinting : public QObject {
         QCOMPARE(host->PrinterSetupDialog1->Owner(), static_cast<TComponent*>(host));
     }
 
+    // The printed size by print scale, as MulDiv rounds it.
+    void printedSize_data() {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<int>("ppi");
+        QTest::addColumn<QSize>("printed");
+        // 9000 x 13000 dots printable at 1200 dpi.
+        QTest::newRow("fit: a wide image takes the full width")
+            << int(poPrintToFit) << QSize(400, 300) << 96 << QSize(9000, 6750);
+        QTest::newRow("fit: a tall image takes the full height")
+            << int(poPrintToFit) << QSize(300, 500) << 96 << QSize(7800, 13000);
+        QTest::newRow("fit: the page window")
+            << int(poPrintToFit) << QSize(418, 383) << 96 << QSize(9000, 8246);
+        QTest::newRow("proportional: 1/96 inch a pixel, halves rounded up")
+            << int(poProportional) << QSize(418, 383) << 96 << QSize(5225, 4788);
+        QTest::newRow("proportional on a 120 ppi screen")
+            << int(poProportional) << QSize(418, 383) << 120 << QSize(4180, 3830);
+        QTest::newRow("none: a dot a pixel")
+            << int(poNone) << QSize(418, 383) << 96 << QSize(418, 383);
+    }
+    void printedSize() {
+        QFETCH(int, scale);
+        QFETCH(QSize, image);
+        QFETCH(int, ppi);
+        QFETCH(QSize, printed);
+        const auto [w, h] = PrintedSize(TPrintScale(scale), image.width(), image.height(), 9000,
+                                        13000, 1200, 1200, ppi);
+        QCOMPARE(QSize(w, h), printed);
+    }
+
+    // Every job asks for one copy of one page a side, unscaled by the
+    // printing system, in the orientation and paper chosen.
+    void jobOptions_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QStringList>("options");
+        const QStringList common = {"copies=1", "number-up=1", "sides=one-sided",
+                                    "fit-to-page=false", "print-scaling=none"};
+        QTest::newRow("portrait, the printer's paper")
+            << "" << false << common + QStringList{"orientation-requested=3"};
+        QTest::newRow("landscape on A4")
+            << "iso_a4_210x297mm" << true
+            << common + QStringList{"orientation-requested=4", "media=iso_a4_210x297mm"};
+    }
+    void jobOptions() {
+        QFETCH(QString, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QStringList, options);
+        QStringList got;
+        for (const auto& [name, value] :
+             JobOptions(paper.toStdString(), landscape ? poLandscape : poPortrait))
+            got << QString::fromStdString(name + "=" + value);
+        got.sort();
+        options.sort();
+        QCOMPARE(got, options);
+    }
+
+    // A page that cannot be printed is reported with the printing system's
+    // message; nothing is printed, least of all on another printer.
+    void failedPrintsAreReported_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the queue rejects jobs") << "reject"
+                                                << "";
+        QTest::newRow("the queue was deleted") << "delete"
+                                               << "Printer selected is not valid";
+    }
+    void failedPrintsAreReported() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        auto chosen = std::make_unique<ScopedPdfQueue>("BookChosen");
+        QVERIFY(chosen->Ok());
+        CreateBook();
+        book.main->Show();
+        TPrinterSettings settings;
+        settings.queue = "BookChosen";
+        Printer()->Adopt(settings);
+        if (fault == "reject")
+            QVERIFY(RunPrintTool("cupsreject", {"BookChosen"}));
+        else
+            QVERIFY(RunPrintTool("lpadmin", {"-x", "BookChosen"}));
+        const QFileInfo before(DefaultQueueOutput());
+        const QDateTime stamp = before.exists() ? before.lastModified() : QDateTime();
+        const int jobs = JobCount();
+
+        const String shown = Command([] { PrintToFit(book); });
+
+        if (message.isEmpty())
+            QVERIFY2(QString::fromStdString(shown).contains("not accepting jobs"), shown.c_str());
+        else
+            QCOMPARE(QString::fromStdString(shown), message);
+        QVERIFY(!Printer()->Printing());
+        QVERIFY(WaitForIdleServer());
+        QCOMPARE(JobCount(), jobs);
+        QVERIFY(!QFile::exists(chosen->Output()));
+        const QFileInfo after(DefaultQueueOutput());
+        QCOMPARE(after.exists() ? after.lastModified() : QDateTime(), stamp);
+        QCOMPARE(Printer()->PrinterName(), String("BookChosen"));
+    }
+
     void placementAndSize_data() {
         QTest::addColumn<int>("scale");
         QTest::addColumn<bool>("landscape");
@@ -356,26 +460,47 @@ class TestPrinting : public QObject {
     }
 
     // Which window the commands print: the first palette in section order
-    // with a checked entry; none checked gives the main window.
+    // with a checked entry whose page window shows; when none of those
+    // shows, the first with a checked entry; none checked gives the main
+    // window.
     void windowChoice_data() {
         QTest::addColumn<QList<QPoint>>("checked");  // palette index, entry
+        QTest::addColumn<QList<int>>("shown");       // page windows by palette index
         QTest::addColumn<QString>("window");
-        QTest::newRow("nothing checked") << QList<QPoint>{} << "Form5";
-        QTest::newRow("part 1, last entry") << QList<QPoint>{{0, 14}} << "Form1";
-        QTest::newRow("part 3 and part 1") << QList<QPoint>{{2, 2}, {0, 9}} << "Form1";
-        QTest::newRow("part 2 and letters") << QList<QPoint>{{4, 1}, {1, 7}} << "Form2";
-        QTest::newRow("part 4") << QList<QPoint>{{3, 1}} << "Form4";
-        QTest::newRow("letters only") << QList<QPoint>{{4, 3}} << "Form6";
+        QTest::newRow("nothing checked") << QList<QPoint>{} << QList<int>{} << "Form5";
+        QTest::newRow("nothing checked, pages shown")
+            << QList<QPoint>{} << QList<int>{0, 2, 4} << "Form5";
+        QTest::newRow("part 1, last entry") << QList<QPoint>{{0, 14}} << QList<int>{} << "Form1";
+        QTest::newRow("part 1 while part 3 shows")
+            << QList<QPoint>{{0, 14}} << QList<int>{2} << "Form1";
+        QTest::newRow("part 3 and part 1, neither shown")
+            << QList<QPoint>{{2, 2}, {0, 9}} << QList<int>{} << "Form1";
+        QTest::newRow("part 3 and part 1, part 3 shown")
+            << QList<QPoint>{{2, 2}, {0, 9}} << QList<int>{2} << "Form3";
+        QTest::newRow("part 3 and part 1, both shown")
+            << QList<QPoint>{{2, 2}, {0, 9}} << QList<int>{0, 2} << "Form1";
+        QTest::newRow("part 2 and letters, neither shown")
+            << QList<QPoint>{{4, 1}, {1, 7}} << QList<int>{} << "Form2";
+        QTest::newRow("part 2 and letters, letters shown")
+            << QList<QPoint>{{4, 1}, {1, 7}} << QList<int>{4} << "Form6";
+        QTest::newRow("part 2 and letters, part 1 shown")
+            << QList<QPoint>{{4, 1}, {1, 7}} << QList<int>{0} << "Form2";
+        QTest::newRow("part 4") << QList<QPoint>{{3, 1}} << QList<int>{} << "Form4";
+        QTest::newRow("letters only") << QList<QPoint>{{4, 3}} << QList<int>{4} << "Form6";
+        QTest::newRow("all five, parts 2 and 4 shown")
+            << QList<QPoint>{{4, 2}, {3, 3}, {2, 4}, {1, 5}, {0, 6}} << QList<int>{3, 1} << "Form2";
     }
 
     void windowChoice() {
         QFETCH(QList<QPoint>, checked);
+        QFETCH(QList<int>, shown);
         QFETCH(QString, window);
         CreateBook();
         for (const QPoint& c : checked) CheckEntry(Palettes()[c.x()], c.y());
-        QCOMPARE(WindowToPrint(book), FormNamed(window));
-        // Showing or hiding windows plays no part.
-        for (TForm* p : PageWindows()) p->Show();
+        // Checking an entry shows its page, as a click does: only the row's
+        // own windows stay up.
+        for (TForm* p : PageWindows()) p->Close();
+        for (int i : shown) PageWindows()[i]->Show();
         QCOMPARE(WindowToPrint(book), FormNamed(window));
     }
 
@@ -395,8 +520,10 @@ class TestPrinting : public QObject {
             << QList<QPoint>{{2, 4}} << "Form3" << true << true << "Form3";
         QTest::newRow("part 3 small")
             << QList<QPoint>{{2, 4}} << "Form3" << false << false << "Form3";
-        QTest::newRow("parts 3 and 1 with part 1 hidden: its background only")
-            << QList<QPoint>{{2, 4}, {0, 1}} << "Form3" << true << false << "Form1";
+        QTest::newRow("parts 3 and 1 with part 1 hidden: the page shown")
+            << QList<QPoint>{{2, 4}, {0, 1}} << "Form3" << true << false << "Form3";
+        QTest::newRow("parts 3 and 1, neither shown: part 1's background only")
+            << QList<QPoint>{{2, 4}, {0, 1}} << "Form5" << true << false << "Form1";
         QTest::newRow("letters small")
             << QList<QPoint>{{4, 1}} << "Form6" << false << false << "Form6";
     }
@@ -463,8 +590,14 @@ class TestPrinting : public QObject {
         book.main->Show();
         CheckEntry(book.palette3, 2);
         auto* setup = new TPrinterSetupDialog(book.main);
+        QStringList offered;
         bool dialogShown = false;
-        TPrinterSetupDialog::NextAnswer = [&](QDialog&) { return dialogShown = true; };
+        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+            dialogShown = true;
+            if (auto* printers = d.findChild<QComboBox*>("printers"))
+                for (int i = 0; i < printers->count(); ++i) offered << printers->itemText(i);
+            return false;
+        };
         {
             ScopedPrintServer other{ScopedPrintServer::Kind(server)};
             QVERIFY(other.Ok());
@@ -477,8 +610,12 @@ class TestPrinting : public QObject {
 
             QCOMPARE(Command([] { PrintToFit(book); }), kNoDefault);
             QCOMPARE(Command([] { PrintSmall(book); }), kNoDefault);
-            QCOMPARE(Command([&] { PrinterSetup(*setup); }), kNoDefault);
-            QVERIFY(!dialogShown);
+            // The setup dialog still opens, for the reader to choose a
+            // printer or a file.
+            QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
+            QVERIFY(dialogShown);
+            QCOMPARE(offered, withQueue ? QStringList({"Other", "Print to File (PDF)"})
+                                        : QStringList({"Print to File (PDF)"}));
             // The scales the last command set stay set.
             for (TForm* p : PageWindows()) QCOMPARE(p->PrintScale(), poProportional);
             if (server == ScopedPrintServer::Empty) QCOMPARE(JobCount(), 0);
@@ -496,9 +633,9 @@ class TestPrinting : public QObject {
     void printerNotValid() {
         if (!NeedServer()) QSKIP("no print server of this test run");
         CreateBook();
-        QPrinter& d = Printer()->Device();
-        d.setOutputFormat(QPrinter::PdfFormat);
-        d.setOutputFileName("/nonexistent-folder/page.pdf");
+        TPrinterSettings settings;
+        settings.fileName = "/nonexistent-folder/page.pdf";
+        Printer()->Adopt(settings);
         const int jobs = JobCount();
         QCOMPARE(Command([] { PrintToFit(book); }), String("Printer selected is not valid"));
         QVERIFY(!Printer()->Printing());
@@ -560,33 +697,58 @@ class TestPrinting : public QObject {
         QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
     }
 
-    // Whatever the printer was set to print more than once, a print
-    // command prints one page: after the setup dialog's OK, and without it.
-    void onePagePerCommand_data() {
+    // A queue's own defaults (two copies, two pages a sheet, fit to page,
+    // turned) do not change the page: one sheet, the image as large and
+    // where the print scale says, in the orientation chosen; after the setup
+    // dialog's OK, and as the system's default printer.
+    void queueDefaultsDoNotChangeThePage_data() {
         QTest::addColumn<bool>("throughTheDialog");
-        QTest::newRow("after OK in the setup dialog") << true;
-        QTest::newRow("printer of the run") << false;
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("chosen in the setup dialog") << true << false;
+        QTest::newRow("chosen in the setup dialog, landscape") << true << true;
+        QTest::newRow("the system's default printer") << false << false;
     }
-    void onePagePerCommand() {
+    void queueDefaultsDoNotChangeThePage() {
         if (!NeedServer()) QSKIP("no print server of this test run");
         QFETCH(bool, throughTheDialog);
+        QFETCH(bool, landscape);
+        ScopedPdfQueue odd("BookOdd",
+                           {"-o", "copies-default=2", "-o", "number-up-default=2", "-o",
+                            "fit-to-page-default=true", "-o", "orientation-requested-default=4"});
+        QVERIFY(odd.Ok());
+        struct DefaultBack {
+            ~DefaultBack() { RunPrintTool("lpadmin", {"-d", "BookPDF"}); }
+        } back;
         CreateBook();
         book.main->Show();
-        auto* setup = new TPrinterSetupDialog(book.main);
-        QPrinter& before = Printer()->Device();
-        before.setCopyCount(3);
-        before.setCollateCopies(true);
-        before.setDuplex(QPrinter::DuplexLongSide);
         if (throughTheDialog) {
-            TPrinterSetupDialog::NextAnswer = [](QDialog&) { return true; };
+            auto* setup = new TPrinterSetupDialog(book.main);
+            TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+                auto* printers = d.findChild<QComboBox*>("printers");
+                auto* turned = d.findChild<QRadioButton*>("landscape");
+                if (!printers || !turned) return false;
+                printers->setCurrentIndex(printers->findText("BookOdd"));
+                turned->setChecked(landscape);
+                return true;
+            };
             QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
-            QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
+        } else {
+            QVERIFY(RunPrintTool("lpadmin", {"-d", "BookOdd"}));
         }
+        QCOMPARE(Printer()->PrinterName(), String("BookOdd"));
+        QCOMPARE(Printer()->Orientation(), landscape ? poLandscape : poPortrait);
+        auto* f = new TPrintFixture(Application, 400, 300);
+        f->SetPrintScale(poPrintToFit);
+        f->Show();
         const int jobs = JobCount();
-        QCOMPARE(Command([] { PrintToFit(book); }), String());
+
+        QCOMPARE(Command([f] { PrintForm(*f); }), String());
+
         QVERIFY(WaitForIdleServer());
         QCOMPARE(JobCount(), jobs + 1);
-        QCOMPARE(PdfPageCount(DefaultQueueOutput()), 1);
+        QCOMPARE(PdfPageCount(odd.Output()), 1);
+        CheckPage(odd.Output(), 400, 300, Fit(400, 300, true), Fit(400, 300, false),
+                  [&](int x, int y) { return f->Expected(x, y, true); });
     }
 
     // The page carries the picture the reader sees, pixel for pixel: the
@@ -723,6 +885,36 @@ class TestPrinting : public QObject {
             const QFileInfo after(DefaultQueueOutput());
             QCOMPARE(after.exists() ? after.lastModified() : QDateTime(), stamp);
         }
+    }
+
+    // The paper chosen stays chosen when the reader picks another printer
+    // that has it, and the file; OK makes it the paper of the run.
+    void setupDialogKeepsThePaper() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        ScopedPdfQueue other("BookPDF2");
+        QVERIFY(other.Ok());
+        CreateBook();
+        book.main->Show();
+        auto* setup = new TPrinterSetupDialog(book.main);
+        QStringList shown;
+        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+            auto* printers = d.findChild<QComboBox*>("printers");
+            auto* paper = d.findChild<QComboBox*>("paperSize");
+            if (!printers || !paper) return false;
+            shown << paper->currentText();
+            paper->setCurrentIndex(paper->findText("A5"));
+            printers->setCurrentIndex(printers->findText("BookPDF2"));
+            shown << paper->currentText();
+            printers->setCurrentIndex(printers->count() - 1);
+            shown << paper->currentText();
+            printers->setCurrentIndex(printers->findText("BookPDF"));
+            shown << paper->currentText();
+            return true;
+        };
+        QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
+        QCOMPARE(shown, QStringList({"A4", "A5", "A5", "A5"}));
+        QCOMPARE(Printer()->Settings().paper, String("iso_a5_148x210mm"));
+        QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
     }
 
     // A command given while a page is being handed over is turned away; the

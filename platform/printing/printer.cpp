@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -11,24 +10,20 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRadioButton>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
 
 #include "platform/core/properties.h"
+#include "platform/printing/print_server.h"
+#include "platform/printing/print_worker.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/modal.h"
 #include "platform/widgets/screen.h"
 
 namespace {
 
-const char* const kNoDefaultPrinter = "There is no default printer currently selected";
-const char* const kNotValid = "Printer selected is not valid";
 const char* const kPrinting = "Printing in progress";
 
 std::unique_ptr<TPrinter>& ThePrinter() {
@@ -36,54 +31,25 @@ std::unique_ptr<TPrinter>& ThePrinter() {
     return p;
 }
 
-// The book prints up to the edge of what the printer reaches, which Qt's
-// standard mode would not allow on a landscape page (see PrintableArea), so
-// the printer works on the whole sheet and printing keeps to the area. A
-// print command prints one page, once, on one side, whatever the queue's
-// own defaults say.
-void Prepare(QPrinter& device);
-
-// A printer set up like `from`, for one job.
-std::unique_ptr<QPrinter> CopyForJob(const QPrinter& from) {
-    std::unique_ptr<QPrinter> to;
-    if (from.outputFormat() == QPrinter::PdfFormat) {
-        to = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        to->setOutputFormat(QPrinter::PdfFormat);
-        to->setOutputFileName(from.outputFileName());
-    } else {
-        to = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(from.printerName()),
-                                        QPrinter::HighResolution);
-    }
-    to->setPageLayout(from.pageLayout());
-    to->setColorMode(from.colorMode());
-    to->setFullPage(from.fullPage());
-    to->setDocName(from.docName());
-    Prepare(*to);
-    return to;
-}
-
-void Prepare(QPrinter& device) {
-    device.setFullPage(true);
-    device.setCopyCount(1);
-    device.setDuplex(QPrinter::DuplexNone);
-    device.setPrintRange(QPrinter::AllPages);
-    device.setPageRanges({});
+String Seconds(int ms) {
+    return std::to_string(ms / 1000) + " seconds";
 }
 
 // The printer, paper and orientation of the run, chosen in a dialog like the
-// classic print-setup dialog. Nothing about copies, page ranges, sides or
-// pages per sheet is offered: every print command prints one page.
+// classic print-setup dialog, from what the print worker found before it
+// opened. Nothing about copies, page ranges, sides or pages per sheet is
+// offered: every print command prints one page.
 class SetupDialog : public QDialog {
   public:
-    SetupDialog(QPrinter& current, QWidget* parent) : QDialog(parent) {
+    SetupDialog(TPrinterChoices choices, const TPrinterSettings& current, QWidget* parent)
+        : QDialog(parent), choices_(std::move(choices)) {
         setWindowTitle("Print Setup");
         setObjectName("PrintSetup");
         auto* printerBox = new QGroupBox("Printer", this);
         auto* printerForm = new QFormLayout(printerBox);
         printers_ = new QComboBox(printerBox);
         printers_->setObjectName("printers");
-        const QStringList names = QPrinterInfo::availablePrinterNames();
-        printers_->addItems(names);
+        for (const TQueue& q : choices_.queues) printers_->addItem(QString::fromStdString(q.name));
         printers_->addItem(kToFile);
         type_ = new QLabel(printerBox);
         type_->setObjectName("type");
@@ -127,34 +93,33 @@ class SetupDialog : public QDialog {
         layout->addWidget(problem_);
         layout->addWidget(buttons);
 
-        const bool toFile = current.outputFormat() == QPrinter::PdfFormat;
-        const int at = toFile ? -1 : names.indexOf(current.printerName());
+        // The printer of the run; before one is known the system's default,
+        // else the first printer, else the file.
+        const bool toFile = !current.fileName.empty();
+        int at = -1;
+        if (!toFile) {
+            for (const String& name : {current.queue, choices_.defaultQueue})
+                if (at < 0 && !name.empty()) at = printers_->findText(QString::fromStdString(name));
+            if (at < 0 && !choices_.queues.empty()) at = 0;
+        }
         printers_->setCurrentIndex(at >= 0 ? at : printers_->count() - 1);
-        fileName_->setText(toFile ? current.outputFileName() : QString());
-        ShowPrinter(current.pageLayout().pageSize());
-        (current.pageLayout().orientation() == QPageLayout::Landscape ? landscape_ : portrait_)
-            ->setChecked(true);
-        connect(printers_, &QComboBox::currentIndexChanged, this, [this] { ShowPrinter({}); });
+        fileName_->setText(toFile ? QString::fromStdString(current.fileName) : QString());
+        ShowPrinter(current.paper);
+        (current.orientation == poLandscape ? landscape_ : portrait_)->setChecked(true);
+        connect(paper_, &QComboBox::currentIndexChanged, this, [this] { shown_ = ChosenPaper(); });
+        connect(printers_, &QComboBox::currentIndexChanged, this, [this] { ShowPrinter(""); });
     }
 
-    // A printer set up as chosen; only valid after OK.
-    std::unique_ptr<QPrinter> Choice() const {
-        std::unique_ptr<QPrinter> to;
-        if (ToFile()) {
-            to = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            to->setOutputFormat(QPrinter::PdfFormat);
-            to->setOutputFileName(fileName_->text());
-        } else {
-            to = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printers_->currentText()),
-                                            QPrinter::HighResolution);
-        }
-        // Some queues make Qt start in grayscale.
-        to->setColorMode(QPrinter::Color);
-        if (paper_->currentIndex() >= 0) to->setPageSize(sizes_.at(paper_->currentIndex()));
-        to->setPageOrientation(landscape_->isChecked() ? QPageLayout::Landscape
-                                                       : QPageLayout::Portrait);
-        Prepare(*to);
-        return to;
+    // The settings as chosen; only valid after OK.
+    TPrinterSettings Choice() const {
+        TPrinterSettings s;
+        if (ToFile())
+            s.fileName = fileName_->text().toStdString();
+        else
+            s.queue = printers_->currentText().toStdString();
+        s.paper = ChosenPaper().media;
+        s.orientation = landscape_->isChecked() ? poLandscape : poPortrait;
+        return s;
     }
 
     // Stays open on a file that cannot be written, as the reader would
@@ -179,38 +144,41 @@ class SetupDialog : public QDialog {
 
     bool ToFile() const { return printers_->currentIndex() == printers_->count() - 1; }
 
-    // Fills the printer's details and papers, keeping `paper` chosen where
-    // the printer has it, else the printer's own default.
-    void ShowPrinter(const QPageSize& paper) {
-        const bool toFile = ToFile();
-        const QPrinterInfo info =
-            toFile ? QPrinterInfo() : QPrinterInfo::printerInfo(printers_->currentText());
-        type_->setText(toFile ? "PDF file" : info.makeAndModel());
-        location_->setText(toFile ? QString() : info.location());
-        fileName_->setEnabled(toFile);
-        sizes_ =
-            toFile ? QList<QPageSize>{QPageSize(QPageSize::A4),       QPageSize(QPageSize::Letter),
-                                      QPageSize(QPageSize::Legal),    QPageSize(QPageSize::A3),
-                                      QPageSize(QPageSize::A5),       QPageSize(QPageSize::B5),
-                                      QPageSize(QPageSize::Executive)}
-                   : info.supportedPageSizes();
-        const QPageSize fallback = toFile ? QPageSize(QPageSize::A4) : info.defaultPageSize();
-        paper_->clear();
-        // A printer lists some sizes twice (A4, and A4 without borders):
-        // the one of the same name wins over one of the same size.
-        const auto best = [this](const QPageSize& want) {
-            int same = -1;
-            for (int i = 0; i < sizes_.size(); ++i) {
-                if (sizes_[i].key() == want.key()) return i;
-                if (same < 0 && sizes_[i].isEquivalentTo(want)) same = i;
-            }
-            return same;
-        };
-        for (const QPageSize& size : sizes_) paper_->addItem(size.name());
-        const int chosen = paper.isValid() ? best(paper) : -1;
-        paper_->setCurrentIndex(chosen >= 0 ? chosen : std::max(0, best(fallback)));
+    const std::vector<TPaper>& Papers() const {
+        return ToFile() ? choices_.filePapers : choices_.queues[printers_->currentIndex()].papers;
+    }
+    TPaper ChosenPaper() const {
+        const int at = paper_->currentIndex();
+        return at >= 0 && at < int(Papers().size()) ? Papers()[at] : TPaper{};
     }
 
+    // Fills the printer's details and papers, choosing `media`, else the
+    // paper chosen before, where the printer has it or a paper of its size,
+    // else the printer's own default.
+    void ShowPrinter(String media) {
+        const bool toFile = ToFile();
+        const TQueue* queue = toFile ? nullptr : &choices_.queues[printers_->currentIndex()];
+        type_->setText(toFile ? "PDF file" : QString::fromStdString(queue->makeAndModel));
+        location_->setText(toFile ? QString() : QString::fromStdString(queue->location));
+        fileName_->setEnabled(toFile);
+        const TPaper before = shown_;
+        if (media.empty()) media = before.media;
+        const std::vector<TPaper>& papers = Papers();
+        int chosen = -1;
+        for (int i = 0; i < int(papers.size()) && chosen < 0; ++i)
+            if (!media.empty() && papers[i].media == media) chosen = i;
+        for (int i = 0; i < int(papers.size()) && chosen < 0; ++i)
+            if (!before.media.empty() && std::abs(papers[i].width - before.width) < 1 &&
+                std::abs(papers[i].height - before.height) < 1)
+                chosen = i;
+        paper_->clear();
+        for (const TPaper& p : papers) paper_->addItem(QString::fromStdString(p.name));
+        if (chosen < 0) chosen = toFile ? 0 : queue->defaultPaper;
+        paper_->setCurrentIndex(papers.empty() ? -1 : chosen);
+        shown_ = ChosenPaper();
+    }
+
+    TPrinterChoices choices_;
     QComboBox* printers_;
     QLabel* type_;
     QLabel* location_;
@@ -219,118 +187,80 @@ class SetupDialog : public QDialog {
     QRadioButton* portrait_;
     QRadioButton* landscape_;
     QLabel* problem_;
-    QList<QPageSize> sizes_;
+    // The paper chosen, kept while the list shows another printer's.
+    TPaper shown_;
 };
 
 }  // namespace
 
-TPrinter::TPrinter() = default;
-TPrinter::~TPrinter() = default;
-
-QPrinter& TPrinter::Device() {
-    if (device_) return *device_;
-    // QPrinter() alone would quietly fall back to the first printer, or to a
-    // PDF printer without a file, when there is no default.
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) throw Exception(kNoDefaultPrinter);
-    auto device = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    // Some queues make Qt start in grayscale.
-    device->setColorMode(QPrinter::Color);
-    Prepare(*device);
-    device_ = std::move(device);
-    return *device_;
-}
-
-void TPrinter::Adopt(std::unique_ptr<QPrinter> device) {
-    CheckNotPrinting();
-    Prepare(*device);
-    device_ = std::move(device);
-}
-
-TRect TPrinter::PrintableArea() {
-    QPageLayout layout = Device().pageLayout();
-    layout.setUnits(QPageLayout::Point);
-    QMarginsF m = layout.minimumMargins();
-    // Qt gives the margins of the upright sheet whatever the orientation;
-    // the print system turns a landscape page a quarter turn
-    // counter-clockwise onto the sheet.
-    if (layout.orientation() == QPageLayout::Landscape)
-        m = QMarginsF(m.bottom(), m.left(), m.top(), m.right());
-    const QRectF area = layout.fullRect(QPageLayout::Point).marginsRemoved(m);
-    const double dots = Device().resolution() / 72.0;
-    const auto at = [dots](double points) { return static_cast<int>(std::lround(points * dots)); };
-    return {at(area.left()), at(area.top()), at(area.right()), at(area.bottom())};
-}
-
 void TPrinter::CheckNotPrinting() const {
-    if (printing_) throw Exception(kPrinting);
+    if (busy_) throw Exception(kPrinting);
 }
 
-String TPrinter::PrinterName() {
-    return Device().printerName().toStdString();
-}
-
-String TPrinter::OutputFileName() {
-    return Device().outputFileName().toStdString();
-}
-
-TPrinterOrientation TPrinter::Orientation() {
-    return Device().pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+void TPrinter::Adopt(const TPrinterSettings& settings) {
+    CheckNotPrinting();
+    settings_ = settings;
 }
 
 void TPrinter::SetOrientation(TPrinterOrientation o) {
     CheckNotPrinting();
-    QPrinter& d = Device();
-    d.setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    settings_.orientation = o;
 }
 
-int TPrinter::XDpi() {
-    return Device().logicalDpiX();
-}
-int TPrinter::YDpi() {
-    return Device().logicalDpiY();
-}
-
-void TPrinter::PrintImage(const QImage& image, int width, int height) {
+bool TPrinter::Await(std::function<void(TPrintCall&)> work, const String& abandoned,
+                     const String& committed) {
     CheckNotPrinting();
-    QPrinter& device = Device();
-    if (!device.isValid()) throw Exception(kNotValid);
-    Prepare(device);
-    device.setDocName(QString::fromStdString(title_));
-    const TRect area = PrintableArea();
-    const QRect printable(area.Left, area.Top, area.Width(), area.Height());
-
-    // Handing the page over (rendering the document, submitting it) happens
-    // on a worker thread while this one keeps dispatching events, so the
-    // reader can go on; the flag turns a second job away meanwhile. Qt allows
-    // painting on a QPrinter outside the GUI thread. The worker paints on a
-    // printer of its own: what runs meanwhile may read this one's settings.
-    const std::unique_ptr<QPrinter> target = CopyForJob(device);
-    printing_ = true;
+    busy_ = true;
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
-    } done{printing_};
-    bool opened = false;
-    std::unique_ptr<QThread> job(QThread::create([&] {
-        QPainter p;
-        if (!p.begin(target.get())) return;
-        opened = true;
-        // Else Qt's PDF engine stores the picture as JPEG, and the page
-        // differs from the screen.
-        p.setRenderHint(QPainter::LosslessImageRendering);
-        p.setClipRect(printable);
-        p.drawImage(QRect(printable.topLeft(), QSize(width, height)), image);
-        p.end();
-    }));
-    QEventLoop loop;
-    // Queued, so a job that ends before the loop starts still stops it.
-    QObject::connect(job.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    job->start();
-    loop.exec();
-    // The loop may also have been left by the application quitting.
-    job->wait();
-    if (!opened) throw Exception(kNotValid);
+    } done{busy_};
+    return AwaitPrintCall(std::make_shared<TPrintCall>(std::move(work)), kPrintServerBoundMs,
+                          abandoned, committed.empty() ? abandoned : committed);
+}
+
+namespace {
+String NoAnswer() {
+    return "The print server did not answer within " + Seconds(kPrintServerBoundMs) + ".";
+}
+}  // namespace
+
+TPageGeometry TPrinter::Geometry() {
+    // Shared with the worker, which may finish after this has given up.
+    auto geometry = std::make_shared<TPageGeometry>();
+    const TPrinterSettings settings = settings_;
+    // Only a look-up: allowed while a job is sent, after which it waits.
+    if (!AwaitPrintCall(std::make_shared<TPrintCall>([settings, geometry](TPrintCall&) {
+                            *geometry = LookUpGeometry(settings);
+                        }),
+                        kPrintServerBoundMs, NoAnswer(), NoAnswer()))
+        throw Exception(NoAnswer());
+    // The system's default printer, once found, stays the printer of the run.
+    if (settings_.queue.empty() && settings_.fileName.empty()) settings_.queue = geometry->queue;
+    return *geometry;
+}
+
+String TPrinter::PrinterName() {
+    if (!settings_.fileName.empty()) return "";
+    if (!settings_.queue.empty()) return settings_.queue;
+    return Geometry().queue;
+}
+
+void TPrinter::PrintImage(const QImage& image, TPrintScale scale, int screenPpi) {
+    const TPageJob job{settings_, image, scale, screenPpi, title_};
+    auto queue = std::make_shared<String>();
+    const bool file = !settings_.fileName.empty();
+    const String abandoned = (file ? "The file " + settings_.fileName + " was not written within "
+                                   : "The print server did not answer within ") +
+                             Seconds(kPrintServerBoundMs) + ". The page was not printed.";
+    const String committed =
+        (file ? "Writing the file " + settings_.fileName + " did not finish within "
+              : "The print server did not answer within ") +
+        Seconds(kPrintServerBoundMs) + ". The page may still be printed.";
+    if (!Await([job, queue](TPrintCall& call) { *queue = PrintPage(job, call); }, abandoned,
+               committed))
+        return;
+    if (settings_.queue.empty() && !file) settings_.queue = *queue;
 }
 
 TPrinter* Printer() {
@@ -359,8 +289,10 @@ void RegisterPrinterClasses() {
 
 bool TPrinterSetupDialog::Execute() {
     TPrinter& printer = *Printer();
-    printer.CheckNotPrinting();
-    SetupDialog dialog(printer.Device(), ModalOwner());
+    auto choices = std::make_shared<TPrinterChoices>();
+    if (!printer.Await([choices](TPrintCall&) { *choices = LookUpPrinters(); }, NoAnswer()))
+        return false;
+    SetupDialog dialog(std::move(*choices), printer.Settings(), ModalOwner());
     bool ok;
     if (NextAnswer) {
         RunModal(dialog, [&] {
@@ -396,29 +328,8 @@ QImage FormImage(const TForm& form) {
 void PrintForm(TForm& form) {
     TPrinter& printer = *Printer();
     printer.CheckNotPrinting();
-    printer.Device();
+    // Made here, on the UI thread: it needs no printer. Everything else
+    // happens on the print worker.
     const QImage image = FormImage(form);
-    const int W = image.width(), H = image.height();
-    const int PW = printer.PageWidth(), PH = printer.PageHeight();
-    int w = W, h = H;
-    switch (form.PrintScale()) {
-        case poPrintToFit:
-            w = MulDiv(W, PH, H);
-            if (w < PW) {
-                h = PH;
-            } else {
-                w = PW;
-                h = MulDiv(H, PW, W);
-            }
-            break;
-        case poProportional: {
-            const int P = Screen->PixelsPerInch();
-            w = MulDiv(W, printer.XDpi(), P);
-            h = MulDiv(H, printer.YDpi(), P);
-            break;
-        }
-        case poNone:
-            break;
-    }
-    printer.PrintImage(image, w, h);
+    printer.PrintImage(image, form.PrintScale(), Screen->PixelsPerInch());
 }

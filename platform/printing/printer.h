@@ -1,66 +1,70 @@
 #pragma once
 
 // The printer of the run, the printer-setup dialog and form printing.
+// Nothing here that talks to the print server runs on the UI thread: look-
+// ups and jobs go to the print worker (print_worker.h), and the UI goes on
+// dispatching events until they end or kPrintServerBoundMs passes
+// (print_settings.h).
 
 #include <functional>
 #include <memory>
 
-#include "platform/widgets/control.h"
+#include "platform/printing/print_settings.h"
 
 class QImage;
 class QDialog;
-class QPrinter;
 class TForm;
+class TPrintCall;
 
-enum TPrinterOrientation { poPortrait, poLandscape };
-
-// Stands for the system's default printer with its default settings until
-// the setup dialog replaces it. The printer is looked up at first use, and
-// again at each use while there is none, so a printer installed later is
-// found; once found it stays for the run.
 class TPrinter {
   public:
-    TPrinter();
-    ~TPrinter();
+    TPrinter() = default;
     TPrinter(const TPrinter&) = delete;
     TPrinter& operator=(const TPrinter&) = delete;
 
-    // The device; throws when the system has no default printer.
-    QPrinter& Device();
-    // True while a job is being handed to the printing system.
-    bool Printing() const { return printing_; }
+    // True while a print command or a look-up waits for the print worker.
+    bool Printing() const { return busy_; }
+    // Fails with "Printing in progress" while so.
+    void CheckNotPrinting() const;
 
-    String PrinterName();
-    // The file a print-to-file printer writes; empty for a real printer.
-    String OutputFileName();
-    TPrinterOrientation Orientation();
+    const TPrinterSettings& Settings() const { return settings_; }
+    // Makes these the printer and settings of the run.
+    void Adopt(const TPrinterSettings& settings);
+    TPrinterOrientation Orientation() const { return settings_.orientation; }
     void SetOrientation(TPrinterOrientation o);
-    // The part of the sheet the printer can reach, in printer dots from the
-    // sheet's top-left as the page is oriented; its size; the resolution.
-    TRect PrintableArea();
-    int PageWidth() { return PrintableArea().Width(); }
-    int PageHeight() { return PrintableArea().Height(); }
-    int XDpi();
-    int YDpi();
+    // The file a print-to-file printer writes; empty for a queue.
+    String OutputFileName() const { return settings_.fileName; }
     // The job's document name; nothing sets it, so jobs go without a name.
     String Title() const { return title_; }
     void SetTitle(const String& t) { title_ = t; }
 
-    // Prints `image` stretched to width x height dots at the printable
-    // area's top-left, on one page of one job, clipped to the printable area.
-    // Returns once the job is handed over; meanwhile the event loop runs, and
-    // another job started then fails with "Printing in progress".
-    void PrintImage(const QImage& image, int width, int height);
+    // These ask the print server through the worker, bounded; they throw
+    // when the system has no default printer, the printer is gone or the
+    // server does not answer.
+    String PrinterName();
+    TPageGeometry Geometry();
+    TRect PrintableArea() { return Geometry().printable; }
+    int PageWidth() { return PrintableArea().Width(); }
+    int PageHeight() { return PrintableArea().Height(); }
+    int XDpi() { return Geometry().dpi; }
+    int YDpi() { return Geometry().dpi; }
 
-    // Makes `device`, set up by the setup dialog, the printer of the run.
-    void Adopt(std::unique_ptr<QPrinter> device);
-    // Fails with "Printing in progress" while a job is being sent.
-    void CheckNotPrinting() const;
+    // Prints the image on one page of one job, sized by `scale`, at the
+    // printable area's top-left and clipped to it. Returns once the job is
+    // handed over; meanwhile the event loop runs, and another print
+    // started then fails with "Printing in progress".
+    void PrintImage(const QImage& image, TPrintScale scale, int screenPpi);
 
   private:
-    std::unique_ptr<QPrinter> device_;
+    friend class TPrinterSetupDialog;
+    // Runs `work` on the print worker while the UI waits, busy meanwhile
+    // (print_worker.h, AwaitPrintCall); false when the program is ending.
+    bool Await(std::function<void(TPrintCall&)> work, const String& abandoned,
+               const String& committed = "");
+
+    TPrinterSettings settings_;
     String title_;
-    bool printing_ = false;
+    bool busy_ = false;
 };
 
 // The printer of the run, made at first call.
@@ -70,7 +74,8 @@ std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
 
 // The print-setup dialog, filled with the current printer: printer, paper
 // and orientation. OK makes the choice the printer of the run; Cancel changes
-// nothing.
+// nothing. It opens whenever it has something to offer, which is always:
+// printing to a PDF file needs no printer.
 class TPrinterSetupDialog : public TComponent {
   public:
     explicit TPrinterSetupDialog(TComponent* owner);

@@ -45,6 +45,10 @@ QString DefaultQueueOutput() {
     return QDir(qEnvironmentVariable("BOOK_CUPS_DIR")).filePath("BookPDF.pdf");
 }
 
+bool RunPrintTool(const QString& program, const QStringList& args) {
+    return Run(program, args);
+}
+
 int JobCount() {
     cups_job_t* jobs = nullptr;
     const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
@@ -60,7 +64,8 @@ PrintJob LastJob() {
     for (int i = 0; i < n; ++i)
         if (jobs[i].id > newest) {
             newest = jobs[i].id;
-            last = {QString::fromUtf8(jobs[i].dest), QString::fromUtf8(jobs[i].title)};
+            last = {QString::fromUtf8(jobs[i].dest), QString::fromUtf8(jobs[i].title), jobs[i].id,
+                    int(jobs[i].state)};
         }
     cupsFreeJobs(n, jobs);
     return last;
@@ -105,9 +110,11 @@ int PdfPageCount(const QString& pdf) {
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-ScopedPdfQueue::ScopedPdfQueue(const QString& name) : name_(name) {
-    ok_ = dir_.isValid() && Run("lpadmin", {"-p", name_, "-E", "-v", "file://" + Output(), "-P",
-                                            kPdfPpd, "-o", "PageSize=A4"});
+ScopedPdfQueue::ScopedPdfQueue(const QString& name, const QStringList& options) : name_(name) {
+    ok_ =
+        dir_.isValid() && Run("lpadmin", QStringList{"-p", name_, "-E", "-v", "file://" + Output(),
+                                                     "-P", kPdfPpd, "-o", "PageSize=A4"} +
+                                             options);
 }
 
 ScopedPdfQueue::~ScopedPdfQueue() {

@@ -15,11 +15,17 @@ bool PrintServiceAvailable();
 // The file the default queue writes each job to.
 QString DefaultQueueOutput();
 
+// Runs one of the printing system's tools (lpadmin, cupsreject, ...) on the
+// current server; true when it succeeded.
+bool RunPrintTool(const QString& program, const QStringList& args);
+
 // Jobs the current server knows, finished or not.
 int JobCount();
-// The newest job of the current server: its queue and document name.
+// The newest job of the current server: its queue and document name, its
+// number (0 when there is none) and state (ipp_jstate_t).
 struct PrintJob {
     QString queue, title;
+    int id = 0, state = 0;
 };
 PrintJob LastJob();
 // Waits until the current server has no job left to process.
@@ -36,7 +42,8 @@ QList<QImage> PdfImages(const QString& pdf);
 // again at the end of the scope.
 class ScopedPdfQueue {
   public:
-    explicit ScopedPdfQueue(const QString& name);
+    // `options` go to lpadmin as they are (the queue's own defaults).
+    explicit ScopedPdfQueue(const QString& name, const QStringList& options = {});
     ~ScopedPdfQueue();
     bool Ok() const { return ok_; }
     QString Output() const { return dir_.filePath(name_ + ".pdf"); }
