@@ -22,8 +22,9 @@ void TPageWindow::Build() {
 
 // Names the window after its section and every picture slot after its page;
 // the covers say their section, and each entry of the section's palette
-// carries the words of its page, so that a reader paging with the arrow
-// keys hears the poem on the palette itself.
+// says the words of its page while that page is on view, so that a reader
+// paging with the arrow keys hears the poem on the entry itself, and an
+// entry never says a page that is not on view.
 void TPageWindow::NameSlots() {
     const catalogue::SectionInfo& s = Section();
     SetAccessibleName(SectionTitle(s));
@@ -38,7 +39,9 @@ void TPageWindow::NameSlots() {
     if (!palette) return;
     for (const catalogue::Page& p : s.pages)
         if (TRadioButton* entry = p.entry ? PaletteEntry(*palette, p.entry) : nullptr)
-            entry->SetAccessibleDescription(PictureSlot(*this, p.slot)->AccessibleDescription());
+            entry->DescribeBy([this, slot = PictureSlot(*this, p.slot)] {
+                return Visible() && slot->Visible() ? slot->AccessibleDescription() : String();
+            });
 }
 
 TForm1::TForm1(TComponent* owner, const BookWindows& book)
