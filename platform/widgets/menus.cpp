@@ -80,6 +80,9 @@ class MenuKeys : public QObject {
         if (e->type() != QEvent::KeyPress || !window_ || !window_->isVisible()) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->modifiers() != Qt::AltModifier || !watched->isWidgetType()) return false;
+        // Seen once, by the widget that has the keyboard, not again by each
+        // parent it goes on to.
+        if (QWidget* focus = QApplication::focusWidget(); focus && watched != focus) return false;
         QWidget* target = static_cast<QWidget*>(watched)->window();
         if (!target || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return false;
