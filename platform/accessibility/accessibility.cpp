@@ -436,7 +436,7 @@ class BookAccessible : public QAccessibleApplication {
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && ProgramName())
             if (const String name = ProgramName()(); !name.empty())
-                return QString::fromStdString(name);
+                return SpokenName(QString::fromStdString(name));
         return QAccessibleApplication::text(t);
     }
 
