@@ -12,7 +12,7 @@ fi
 source "$here/lib.sh"
 source "$here/orca_lib.sh"
 texts=$here/../../content/texts.txt
-trap '[ -n "${BOOK_E2E_KEEP:-}" ] && cp "$work/out.log" "$orca_dir/book.log"; stop_book; stop_orca; [ -n "${BOOK_E2E_KEEP:-}" ] || rm -rf "$orca_dir"' EXIT
+trap 'kill -CONT "${X_WM_PID:-0}" 2>/dev/null; [ -n "${BOOK_E2E_KEEP:-}" ] && cp "$work/out.log" "$orca_dir/book.log"; stop_book; stop_orca; [ -n "${BOOK_E2E_KEEP:-}" ] || rm -rf "$orca_dir"' EXIT
 orca_dir=$(mktemp -d)
 [ -n "${BOOK_E2E_KEEP:-}" ] && echo "Orca's files: $orca_dir"
 start_orca "$orca_dir" || fail "Orca did not start (see $orca_dir)"
@@ -92,17 +92,23 @@ press Home
 expect "$(first_verse part1-01.bmp)" "Home: the first entry's page, \"서시\""
 
 # The letters open at "낙     서 9", the afterword at "후     기"; the entry
-# that has the keyboard says only what is its own.
+# that has the keyboard says only what is its own. The letters open with
+# the window manager stopped: the windows that come up never become active,
+# and the page is told all the same, after the book's bound (1 s).
 step Ctrl+C
+[ -n "${X_WM_PID:-}" ] || fail "no window manager of the test's own"
+kill -STOP "$X_WM_PID"
 press ctrl+c
-expect "$(first_verse letters-12.bmp)" "the letters at \"낙서 9\""
+expect "$(first_verse letters-12.bmp)" "the letters at \"낙서 9\", the window manager stopped"
+kill -CONT "$X_WM_PID"
+letters=$(find_window "$pid" '   편지/낙서') || fail "no letters palette"
+wait_for is_active "$letters" || fail "the letters palette does not have the keyboard"
 mark
 press ctrl+d
 expect "$(first_verse letters-14.bmp)" "the afterword"
 # Away to the contents window and back: Orca reads the entry that has the
 # keyboard again.
 contents=$(find_window "$pid" '   차      례') || fail "no contents window"
-letters=$(find_window "$pid" '   편지/낙서') || fail "no letters palette"
 timeout 5 xdotool windowactivate --sync "$contents" 2>/dev/null || true
 wait_said '차례'
 mark
