@@ -29,6 +29,12 @@ void TPageWindow::NameSlots() {
     const catalogue::SectionInfo& s = Section();
     SetAccessibleName(SectionTitle(s));
     for (int n = 1; n <= s.slotCount; ++n) PictureSlot(*this, n)->SetAccessibleName(SlotName(s, n));
+    // The letters' panel carries a farewell that its pages always cover:
+    // a screen reader, which reads the panel with every page on it, is
+    // told the section instead.
+    if (s.section == catalogue::Section::Letters)
+        if (auto* panel = dynamic_cast<TControl*>(FindComponent("Panel1")))
+            panel->SetAccessibleName(SectionTitle(s));
     // A cover shows the emblem on the panel's caption, which is read spaced out.
     for (int n : s.coverSlots)
         if (n)

@@ -247,6 +247,10 @@ class TestAccessibility : public QObject {
                  QAccessible::Graphic);
         QCOMPARE(Iface(book.letters->Image[14])->text(QAccessible::Name),
                  QString("자서, 편지, 낙서, 후기, 자서"));
+        // The letters' panel lies under its pages always: it is heard as the
+        // section, not as the farewell its pages cover.
+        QCOMPARE(Iface(book.letters->Panel1)->text(QAccessible::Name),
+                 QString("자서, 편지, 낙서, 후기"));
     }
 
     // Names that say what a window is; the captions on screen stay as laid out.
