@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -514,6 +515,10 @@ class Keyboard : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            focused_ = static_cast<QWidget*>(watched);
+            focusReason_ = static_cast<QFocusEvent*>(e)->reason();
+        }
         if (e->type() == QEvent::Show && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->isWindow() && watched->property(kBookWindow).toBool() &&
             QGuiApplication::focusWindow() != static_cast<QWidget*>(watched)->windowHandle()) {
@@ -558,6 +563,9 @@ class Keyboard : public QObject {
     }
 
     QPointer<QWidget> awaited_;
+    // The widget that last took the keyboard, and why.
+    QPointer<QWidget> focused_;
+    Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
     QTimer deadline_;
     std::vector<std::function<void()>> waiting_;
     bool scheduled_ = false;
@@ -571,7 +579,15 @@ Keyboard* TheKeyboard() {
 
 bool Keyboard::Held(QAccessibleEvent* e) {
     Keyboard* k = TheKeyboard();
-    if (!k || k->Settled()) return false;
+    if (!k) return false;
+    // A window made active hands the keyboard back to the control that had
+    // it: on the covered cover that is a button nobody can see, which a
+    // screen reader would name as if it could be seen. The window is told;
+    // the button is heard once the reader moves to it.
+    if (e->type() == QAccessible::Focus && k->focused_ && e->object() == k->focused_ &&
+        k->focusReason_ == Qt::ActiveWindowFocusReason && Covered(k->focused_))
+        return true;
+    if (k->Settled()) return false;
     bool activation = e->type() == QAccessible::Focus;
     if (e->type() == QAccessible::StateChanged) {
         const auto changed = static_cast<QAccessibleStateChangeEvent*>(e)->changedStates();
