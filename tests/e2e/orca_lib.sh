@@ -46,20 +46,23 @@ start_orca() {
     mkdir -p -m 700 "$XDG_RUNTIME_DIR/speech-dispatcher"
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     ORCA_BUS_PID=$!
-    wait_for dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1 || return 1
+    wait_for -t 15 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1 || { echo "no accessibility bus" >&2; return 1; }
     # Started here, not by Orca: it refuses a locale that is not installed,
     # and Orca runs in English (en_US), which this machine has no locale for.
     LANG=C.UTF-8 speech-dispatcher -s -t 0 -C "$conf" -L "$ORCA_DIR" \
         -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" >"$ORCA_DIR/speechd.out" 2>&1 &
     ORCA_SPEECHD_PID=$!
-    wait_for test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" || return 1
+    wait_for -t 15 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ||
+        { echo "no speech server: $(cat "$ORCA_DIR/speechd.out")" >&2; return 1; }
     # The debug output goes to a terminal, which Orca writes at once (a
     # file it writes in late blocks).
     LANG=en_US.UTF-8 script -qfc "/usr/bin/orca --debug-file=/dev/tty" "$ORCA_DIR/orca.log" >/dev/null 2>&1 &
     ORCA_PID=$!
-    # Orca greets the reader once it runs ("Screen reader on").
-    wait_for -t 30 test -s "$ORCA_DIR/speech.txt"
+    # Orca greets the reader once it runs ("Screen reader on"); on a loaded
+    # machine that has taken up to 10 s.
+    wait_for -t 60 test -s "$ORCA_DIR/speech.txt" ||
+        { echo "Orca said nothing; the end of its log:" >&2; tail -20 "$ORCA_DIR/orca.log" >&2; return 1; }
 }
 
 stop_orca() {
