@@ -78,9 +78,11 @@ step palette
 press Escape
 expect '사랑의기술1' "part 1's palette, at its first entry"
 
+# Each verse line is heard as a sentence: a full stop gives the pause that
+# a line end does not.
 step arrows
 press Down
-expect "$(first_verse part1-03.bmp)" "Down: the next entry's page, \"사랑의기술2\""
+expect "$(first_verse part1-03.bmp)\\." "Down: the next entry's page, \"사랑의기술2\", a pause after each line"
 mark
 press Up
 expect "$(first_verse part1-02.bmp)" "Up: back to \"사랑의기술1\""
@@ -125,7 +127,7 @@ press Tab
 expect '3 부' "the contents window's \"3 부\""
 mark
 press Return
-expect '멸망을 향한' "part 3 at its cover"
+expect '^ *(\| )?제 3 부 +멸망을 +향한\.? *$' "part 3 at its cover, \"제 3 부 멸망을 향한\""
 
 step help
 press F1
