@@ -143,10 +143,17 @@ wait_said -t 3 'frame' || true
 refuse '펼쳐보기|꽂아 두기' "no covered button after the help closes"
 
 step menu
+menu_start=$step_start
 palette=$(find_window "$pid" '      3  부') || fail "no part 3 palette"
 timeout 5 xdotool windowactivate --sync "$palette" 2>/dev/null || true
 press alt+q
 expect '^1부 사랑의 기술\.? *$' "the contents menu opened from a palette, at its first item"
+# What Orca said of the window the keyboard went to after the help closed
+# may come late: none of it names a covered button.
+if tail -n +"$((menu_start + 1))" "$orca_dir/speech.txt" | grep -qE '펼쳐보기|꽂아 두기'; then
+    echo "FAIL: a covered button named after the help closed" >&2
+    failures=$((failures + 1))
+fi
 mark
 press Escape
 
