@@ -12,7 +12,16 @@ fi
 source "$here/lib.sh"
 source "$here/orca_lib.sh"
 texts=$here/../../content/texts.txt
-trap 'kill -CONT "${X_WM_PID:-0}" 2>/dev/null; [ -n "${BOOK_E2E_KEEP:-}" ] && cp "$work/out.log" "$orca_dir/book.log"; stop_book; stop_orca; [ -n "${BOOK_E2E_KEEP:-}" ] || rm -rf "$orca_dir"' EXIT
+# The window manager may be stopped when the test ends; the book's own log
+# is kept with Orca's when BOOK_E2E_KEEP is set.
+on_exit() {
+    [ -z "${X_WM_PID:-}" ] || kill -CONT "$X_WM_PID" 2>/dev/null || true
+    [ -z "${BOOK_E2E_KEEP:-}" ] || [ -z "${work:-}" ] || cp "$work/out.log" "$orca_dir/book.log" || true
+    stop_book
+    stop_orca
+    [ -n "${BOOK_E2E_KEEP:-}" ] || rm -rf "$orca_dir"
+}
+trap on_exit EXIT
 orca_dir=$(mktemp -d)
 [ -n "${BOOK_E2E_KEEP:-}" ] && echo "Orca's files: $orca_dir"
 start_orca "$orca_dir" || fail "Orca did not start (see $orca_dir)"

@@ -67,7 +67,11 @@ start_orca() {
 
 stop_orca() {
     local p
-    for p in $(pgrep -P "${ORCA_PID:-0}" 2>/dev/null) $ORCA_PID $ORCA_SPEECHD_PID $ORCA_BUS_PID; do
+    # Orca runs under `script`: its own process is the child.
+    if [ -n "$ORCA_PID" ]; then
+        for p in $(pgrep -P "$ORCA_PID" 2>/dev/null); do kill "$p" 2>/dev/null || true; done
+    fi
+    for p in $ORCA_PID $ORCA_SPEECHD_PID $ORCA_BUS_PID; do
         kill "$p" 2>/dev/null || true
     done
     ORCA_PID=""
