@@ -28,8 +28,9 @@ TBtnRightDlg::TBtnRightDlg(TComponent* owner) : TForm(owner) {
 void TBtnRightDlg::Build() {
     LoadFormLayout(*this, "TBtnRightDlg");
     SetAccessibleName("연주하기");
-    // The zero-size cancel button has no caption to read.
-    CancelBtn->SetAccessibleName("취소");
+    // The zero-size cancel button has no caption to read, and cannot be
+    // seen when the keyboard is on it: the reader is told so.
+    CancelBtn->SetAccessibleName("보이지 않는 취소 단추");
     MediaPlayer1->SetAccessibleName("연주 단추");
 }
 

@@ -18,6 +18,19 @@ void TForm14::Build() {
     // The dashed rules above and below.
     Panel2->SetDecorative(true);
     Panel3->SetDecorative(true);
+    // Its lines from the top, read when it comes up; the hidden letter, a
+    // rule spread over them all, leaves nothing to read.
+    DescribeBy([this] {
+        if (Panel2->Align() == alClient) return String();
+        String lines;
+        for (const TPanel* p : {Panel5, Panel1, Panel4}) {
+            const String line = p->AccessibleName();
+            if (line.empty()) continue;
+            if (!lines.empty()) lines += "\n";
+            lines += line;
+        }
+        return lines;
+    });
 }
 
 // Only the panel's one-pixel edge is uncovered, so this is the pointer

@@ -22,12 +22,19 @@ void TPageWindow::Build() {
 
 // Names the window after its section and every picture slot after its page;
 // the covers say their section, and each entry of the section's palette
-// carries the words of its page, so that a reader paging with the arrow
-// keys hears the poem on the palette itself.
+// says the words of its page while that page is on view, so that a reader
+// paging with the arrow keys hears the poem on the entry itself, and an
+// entry never says a page that is not on view.
 void TPageWindow::NameSlots() {
     const catalogue::SectionInfo& s = Section();
     SetAccessibleName(SectionTitle(s));
     for (int n = 1; n <= s.slotCount; ++n) PictureSlot(*this, n)->SetAccessibleName(SlotName(s, n));
+    // The letters' panel carries a farewell that its pages always cover:
+    // a screen reader, which reads the panel with every page on it, is
+    // told the section instead.
+    if (s.section == catalogue::Section::Letters)
+        if (auto* panel = dynamic_cast<TControl*>(FindComponent("Panel1")))
+            panel->SetAccessibleName(SectionTitle(s));
     // A cover shows the emblem on the panel's caption, which is read spaced out.
     for (int n : s.coverSlots)
         if (n)
@@ -38,7 +45,9 @@ void TPageWindow::NameSlots() {
     if (!palette) return;
     for (const catalogue::Page& p : s.pages)
         if (TRadioButton* entry = p.entry ? PaletteEntry(*palette, p.entry) : nullptr)
-            entry->SetAccessibleDescription(PictureSlot(*this, p.slot)->AccessibleDescription());
+            entry->DescribeBy([this, slot = PictureSlot(*this, p.slot)] {
+                return Visible() && slot->Visible() ? slot->AccessibleDescription() : String();
+            });
 }
 
 TForm1::TForm1(TComponent* owner, const BookWindows& book)

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/widgets/accessible_graphics.h"
+
 namespace {
 
 TSectionForm* WindowOfSection(const BookWindows& book, catalogue::Section section,
@@ -87,7 +89,7 @@ void ShowPage(TForm& window, TImage& slot) {
     }
     window.Show();
     slot.SetVisible(true);
-    window.Announce(slot.AccessibleName(), slot.AccessibleDescription());
+    AnnounceToReader(slot);
 }
 
 void ShowCover(TForm& partWindow) {
@@ -96,4 +98,5 @@ void ShowCover(TForm& partWindow) {
     for (const catalogue::Page& p : s.pages) PictureSlot(partWindow, p.slot)->SetVisible(false);
     for (int n : s.coverSlots)
         if (n) PictureSlot(partWindow, n)->SetVisible(true);
+    AnnounceToReader(*PictureSlot(partWindow, s.coverSlots[0]));
 }

@@ -41,6 +41,9 @@ void TFORM15::Build() {
     Image2->SetAccessibleName("서명");
     Image3->SetAccessibleName("별자리 지도");
     SetAccessibleName("헌사");
+    // What the window shows, read when it comes up: the picture's words,
+    // then the dedication line across its foot.
+    DescribeBy([this] { return Image1->AccessibleDescription() + "\n" + Panel1->Caption(); });
     // The band of letters at the top and the strips at the sides.
     Panel2->SetDecorative(true);
     Panel3->SetDecorative(true);

@@ -14,4 +14,6 @@ void Tform16::Build() {
     LoadFormLayout(*this, "Tform16");
     SetAccessibleName("도움말");
     Image1->SetAccessibleName("도움말");
+    // The page's words are the window's: read when it comes up.
+    DescribeBy([this] { return Image1->AccessibleDescription(); });
 }

@@ -64,7 +64,8 @@ void TForm5::Build() {
     Image1->SetAccessibleName("움직이는 별");
     Image2->SetAccessibleName("멈춘 별");
     Image3->SetAccessibleName("표지 그림");
-    ListBox1->SetAccessibleName("타이틀 곡");
+    // A stop for the keyboard that cannot be seen: the reader is told so.
+    ListBox1->SetAccessibleName("보이지 않는 타이틀 곡 목록");
     // The curtains over the buttons, one with a run of letters on it.
     Panel2->SetDecorative(true);
     Panel5->SetDecorative(true);

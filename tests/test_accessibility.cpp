@@ -1,6 +1,8 @@
 // What a screen reader finds: every window, focusable control and picture
-// has a name; a page picture is named after its page; a page window tells
-// when its page changes.
+// has a name, heard without symbols read out and with a pause at each line;
+// a page picture is named after its page and says its words; a page that
+// comes on view is told as a move of the focus to it; windows with words of
+// their own say them when they come up.
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QTest>
 
 #include "platform/layout/layout.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/widgets/accessible_graphics.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
 #include "reading/pages.h"
@@ -18,6 +22,7 @@
 #include "support/book_state.h"
 #include "support/book_windows.h"
 #include "support/test_main.h"
+#include "support/ui.h"
 
 namespace {
 
@@ -62,6 +67,28 @@ QString Verses(const QString& picture) {
             lines << line;
     }
     return lines.join('\n').trimmed();
+}
+
+// A text as a screen reader should be given it: every line a sentence of
+// its own (a full stop gives the pause a line end does not), blank lines
+// kept.
+QString Heard(const QString& text) {
+    QStringList lines = text.split('\n');
+    for (QString& l : lines)
+        if (!l.isEmpty() && !QString(".!?,").contains(l.back())) l += '.';
+    return lines.join('\n');
+}
+
+// What assistive technology has of a control.
+QAccessibleInterface* Iface(TControl* c) {
+    if (auto* f = dynamic_cast<TForm*>(c))
+        return QAccessible::queryAccessibleInterface(f->Window());
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        return QAccessible::queryAccessibleInterface(w->Handle());
+    // A picture's interface is made when its parent's children are listed.
+    QAccessibleInterface* parent = Iface(c->Parent());
+    for (int i = 0; i < parent->childCount(); ++i) parent->child(i);
+    return QAccessible::accessibleInterface(GraphicInterface(c));
 }
 
 struct PageRow {
@@ -214,9 +241,16 @@ class TestAccessibility : public QObject {
         QStringList names;
         for (int i = 0; i < panel->childCount(); ++i)
             names << panel->child(i)->text(QAccessible::Name);
-        QVERIFY(names.contains("1부 사랑의 기술 — 사랑에게"));
-        QCOMPARE(panel->child(names.indexOf("1부 사랑의 기술 — 사랑에게"))->role(),
+        // Heard with a pause where the dash is, not the dash.
+        QVERIFY(names.contains("1부 사랑의 기술, 사랑에게"));
+        QCOMPARE(panel->child(names.indexOf("1부 사랑의 기술, 사랑에게"))->role(),
                  QAccessible::Graphic);
+        QCOMPARE(Iface(book.letters->Image[14])->text(QAccessible::Name),
+                 QString("자서, 편지, 낙서, 후기, 자서"));
+        // The letters' panel lies under its pages always: it is heard as the
+        // section, not as the farewell its pages cover.
+        QCOMPARE(Iface(book.letters->Panel1)->text(QAccessible::Name),
+                 QString("자서, 편지, 낙서, 후기"));
     }
 
     // Names that say what a window is; the captions on screen stay as laid out.
@@ -227,7 +261,7 @@ class TestAccessibility : public QObject {
         QTest::addColumn<int>("role");
         const int frame = int(QAccessible::Window);
         QTest::newRow("cover") << "Form5"
-                               << "별무리 정원 - 버슬 시집"
+                               << "별무리 정원, 버슬 시집"
                                << "  별무리 정원 - 버슬 시집" << frame;
         QTest::newRow("part 1") << "Form1"
                                 << "1부 사랑의 기술"
@@ -242,7 +276,7 @@ class TestAccessibility : public QObject {
                                 << "4부 그리움을 넘으면.."
                                 << "...." << frame;
         QTest::newRow("letters") << "Form6"
-                                 << "자서 · 편지 · 낙서 · 후기"
+                                 << "자서, 편지, 낙서, 후기"
                                  << "....." << frame;
         QTest::newRow("dedication") << "FORM15"
                                     << "헌사"
@@ -283,7 +317,7 @@ class TestAccessibility : public QObject {
             QVERIFY2(!heard.join('|').contains(ornament), qPrintable(ornament));
         QVERIFY(!heard.contains("rovtak"));
         // The words next to them still are.
-        QVERIFY(heard.contains("별무리 정원 * 버슬 시집"));
+        QVERIFY(heard.contains("별무리 정원, 버슬 시집"));
         QVERIFY(heard.contains("들꽃마루모든걸음위에드립니다"));
         QVERIFY(heard.contains("사랑의기술3"));
     }
@@ -367,16 +401,26 @@ class TestAccessibility : public QObject {
                 const QString words = QString(title) + "\n" + section + "\n\n" + verses;
                 auto* image =
                     dynamic_cast<TImage*>(window->FindComponent("Image" + std::to_string(slot)));
-                QCOMPARE(QAccessible::queryAccessibleInterface(window->Window())
-                             ? QString::fromStdString(image->AccessibleDescription())
-                             : QString(),
-                         words);
-                if (entry)
-                    QCOMPARE(QString::fromStdString(
-                                 dynamic_cast<TControl*>(
-                                     palette->FindComponent("RadioButton" + std::to_string(entry)))
-                                     ->AccessibleDescription()),
-                             words);
+                QCOMPARE(QString::fromStdString(image->AccessibleDescription()), words);
+                QCOMPARE(Iface(image)->text(QAccessible::Description), Heard(words));
+                if (entry) {
+                    // The entry says its page while the page is on view, and
+                    // only then.
+                    TRadioButton* e = PaletteEntry(*palette, entry);
+                    QCOMPARE(QString::fromStdString(e->AccessibleDescription()), QString());
+                    ShowPage(*window, *image);
+                    QCOMPARE(QString::fromStdString(e->AccessibleDescription()), words);
+                    QCOMPARE(Iface(e)->text(QAccessible::Description), Heard(words));
+                    window->Close();
+                    QCOMPARE(QString::fromStdString(e->AccessibleDescription()), QString());
+                    window->Show();
+                    for (int other = 1; other <= 14; ++other)
+                        if (other != entry)
+                            QCOMPARE(QString::fromStdString(
+                                         PaletteEntry(*palette, other)->AccessibleDescription()),
+                                     QString());
+                    window->Close();
+                }
                 ++pages;
             }
         }
@@ -386,10 +430,10 @@ class TestAccessibility : public QObject {
             QAccessible::queryAccessibleInterface(book.part1->Panel1->Handle());
         QAccessibleInterface* cover = nullptr;
         for (int i = 0; i < panel->childCount(); ++i)
-            if (panel->child(i)->text(QAccessible::Name) == "1부 사랑의 기술 — 표지")
+            if (panel->child(i)->text(QAccessible::Name) == "1부 사랑의 기술, 표지")
                 cover = panel->child(i);
         QVERIFY(cover);
-        QCOMPARE(cover->text(QAccessible::Description), QString("제 1 부 사랑의 기술"));
+        QCOMPARE(cover->text(QAccessible::Description), QString("제 1 부 사랑의 기술."));
     }
 
     // The help page and the cover say what is written on them.
@@ -422,43 +466,151 @@ class TestAccessibility : public QObject {
         ClearLayoutOverrides();
         QCOMPARE(QString::fromStdString(book.part2->Image[6]->AccessibleDescription()),
                  QString(poem));
+        ShowPage(*book.part2, *book.part2->Image[6]);
         QCOMPARE(QString::fromStdString(PaletteEntry(*book.palette2, 5)->AccessibleDescription()),
                  QString(poem));
         // A picture without one says nothing of its own.
         QCOMPARE(QString::fromStdString(book.part2->Image[7]->AccessibleDescription()), QString());
     }
 
-    // What a new page says goes to the object that has the keyboard, once
-    // the input that chose it has been handled: the entry chosen, which takes
-    // the keyboard from its sibling, or whatever else has it. (The events
-    // themselves are heard end to end, through the accessibility bus.)
-    void aPageChangeIsToldToTheFocus() {
+    // A page's words are said by its picture and by its palette entry while
+    // the page is on view, never by whatever control has the keyboard. (How
+    // a screen reader is told of a page that comes on view is heard end to
+    // end, with Orca: the offscreen platform has no assistive technology.)
+    void aPageIsSaidOnlyByItsOwnControls() {
         // As the open-book command leaves them: the page and contents windows
         // open, the palette with the keyboard.
         book.part1->Show();
         book.contents->Show();
         book.palette1->Show();
+        QVERIFY(Activate(book.palette1));
         PaletteEntry(*book.palette1, 1)->SetFocus();
         QTRY_VERIFY(PaletteEntry(*book.palette1, 1)->Focused());
-        ChooseEntry(*book.palette1, 3);
+        // Chosen through the entry's own action, as a screen reader does: the
+        // entry takes the keyboard and says its page.
+        Iface(PaletteEntry(*book.palette1, 3))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_VERIFY(PaletteEntry(*book.palette1, 3)->Focused());
-        QCOMPARE(PaletteEntry(*book.palette1, 3)->Handle()->accessibleDescription(),
-                 "사랑의기술3\n제 1 부 사랑의 기술\n\n" + Verses("part1-04.bmp"));
+        const QString third =
+            Heard("사랑의기술3\n제 1 부 사랑의 기술\n\n" + Verses("part1-04.bmp"));
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Description), third);
+        QCOMPARE(Iface(book.part1->Image[5])->text(QAccessible::Description), third);
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 1))->text(QAccessible::Description), QString());
 
+        // The keyboard in the contents window: its button says nothing of it.
         book.contents->Button3->SetFocus();
         QTRY_VERIFY(book.contents->Button3->Focused());
         ChooseEntry(*book.palette1, 5);
-        QTRY_COMPARE(book.contents->Button3->Handle()->accessibleDescription(),
-                     "사랑의기술5\n제 1 부 사랑의 기술\n\n" + Verses("part1-06.bmp"));
+        QTest::qWait(20);
+        QVERIFY(book.contents->Button3->Focused());
+        QCOMPARE(Iface(book.contents->Button3)->text(QAccessible::Description), QString());
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Description), QString());
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 5))->text(QAccessible::Description),
+                 Heard("사랑의기술5\n제 1 부 사랑의 기술\n\n" + Verses("part1-06.bmp")));
+        // A cover has no entry: none says anything.
+        book.contents->Button2->Click();
+        for (int n = 1; n <= 14; ++n)
+            QCOMPARE(Iface(PaletteEntry(*book.palette1, n))->text(QAccessible::Description),
+                     QString());
     }
 
-    void aPageWindowAnnouncesItsPage() {
-        ShowPage(*book.part3, *book.part3->Image[4]);
-        QCOMPARE(QString::fromStdString(book.part3->Announcement()),
-                 QString("3부 멸망을 향한 — 자 살 2"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(book.part3->Window())
-                     ->text(QAccessible::Description),
-                 QString("3부 멸망을 향한 — 자 살 2"));
+    // The help, dedication and about windows say their words when they come
+    // up (a screen reader reads a window's description then), and again on
+    // request.
+    void windowsWithWordsSayThem() {
+        const QString help = Iface(book.help)->text(QAccessible::Description);
+        QVERIFY2(help.startsWith("도움말.\n\n차례 Alt+Q.\n1부 사랑의 기술, Ctrl+F1.\n"),
+                 qPrintable(help));
+        QVERIFY(help.contains("\n도움말 보기, F1.\n"));
+        const QString dedication = Iface(book.dedication)->text(QAccessible::Description);
+        QVERIFY2(dedication.endsWith("\n들꽃마루모든걸음위에드립니다."), qPrintable(dedication));
+        book.main->Show();
+        book.main->BitBtn2->Click();
+        QCOMPARE(Iface(book.about)->text(QAccessible::Description),
+                 QString("별무리 정원, 버슬 시집.\n누구나 자유롭게 보고 사용할 수 있습니다.\n"
+                         "별무리 정원, 버슬 시집."));
+        book.main->N14->Click();
+        QVERIFY(Iface(book.about)
+                    ->text(QAccessible::Description)
+                    .contains("\n끝내시려면 꽂아두기를 누르세요.안녕히..Good Days.\n"));
+        // The hidden letter leaves only a rule of dashes on view: nothing to say.
+        book.contents->Panel2Click(nullptr);
+        book.contents->Button1Click(nullptr);
+        QCOMPARE(Iface(book.about)->text(QAccessible::Description), QString());
+        // A page window has no words of its own: its picture says them.
+        QCOMPARE(Iface(book.part1)->text(QAccessible::Description), QString());
+    }
+
+    // Nothing a screen reader is given to say has a symbol that it reads out
+    // by name, in any window, on any page.
+    void noSymbolIsReadOut() {
+        QStringList texts;
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* i, int d) {
+            if (!i || d > 30) return;
+            texts << i->text(QAccessible::Name) << i->text(QAccessible::Description);
+            for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), d + 1);
+        };
+        for (const auto& [entry, form] : BookEntries()) walk(Iface(form), 0);
+        for (const PageRow& row : Pages())
+            for (const auto& [slot, entry, title] : row.pages) {
+                auto* window = Application->FindForm(row.window);
+                ShowPage(*window, *dynamic_cast<TImage*>(
+                                      window->FindComponent("Image" + std::to_string(slot))));
+                if (entry)
+                    texts << Iface(PaletteEntry(*Application->FindForm(row.palette), entry))
+                                 ->text(QAccessible::Description);
+            }
+        QVERIFY(texts.size() > 500);
+        const QString symbols = QStringLiteral("·—–()[]{}:;/|*‘’“”\"<>~_");
+        for (const QString& t : texts)
+            for (QChar c : t) QVERIFY2(!symbols.contains(c), qPrintable(t));
+    }
+
+    // The cover's buttons under the grey panel, and the hidden letter's
+    // button under the contents window's panel, cannot be seen: assistive
+    // technology is told they are not showing, while the keyboard reaches
+    // them as before.
+    void coveredControlsAreNotShowing() {
+        book.main->Show();
+        QVERIFY(!Iface(book.main->BitBtn2)->state().offscreen);
+        book.main->n6Click(nullptr);
+        QVERIFY(Iface(book.main->BitBtn2)->state().offscreen);
+        QVERIFY(Iface(book.main->BitBtn1)->state().offscreen);
+        QVERIFY(Iface(book.main->BitBtn2)->state().focusable);
+        QVERIFY(!Iface(book.main->Panel9)->state().offscreen);
+        book.contents->Show();
+        QVERIFY(Iface(book.contents->Button1)->state().offscreen);
+        QVERIFY(!Iface(book.contents->Button2)->state().offscreen);
+        QVERIFY(!Iface(book.contents->Button3)->state().offscreen);
+    }
+
+    // Stops of the keyboard that show nothing say what they are.
+    void invisibleStopsSayWhatTheyAre() {
+        QCOMPARE(Iface(book.main->ListBox1)->text(QAccessible::Name),
+                 QString("보이지 않는 타이틀 곡 목록"));
+        QCOMPARE(Iface(book.player->CancelBtn)->text(QAccessible::Name),
+                 QString("보이지 않는 취소 단추"));
+        QVERIFY(book.player->CancelBtn->TabStop());
+    }
+
+    // The player's nine buttons are buttons to assistive technology, with
+    // their names and whether they work now; the keyboard never reaches them.
+    void thePlayersButtonsAreButtons() {
+        QAccessibleInterface* bar = Iface(book.player->MediaPlayer1);
+        QStringList names;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            QAccessibleInterface* b = bar->child(i);
+            if (b->role() != QAccessible::Button) continue;
+            names << b->text(QAccessible::Name);
+            QVERIFY(b->state().disabled);  // no file open
+            QVERIFY(!b->state().focusable);
+            QCOMPARE(b->actionInterface()->actionNames(),
+                     QStringList{QAccessibleActionInterface::pressAction()});
+        }
+        QCOMPARE(names, (QStringList{"재생", "일시 정지", "정지", "다음", "이전", "한 장면 앞으로",
+                                     "한 장면 뒤로", "녹음", "꺼내기"}));
+        QVERIFY(!book.player->MediaPlayer1->TabStop());
     }
 };
 

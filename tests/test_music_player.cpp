@@ -6,6 +6,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <gst/gst.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -221,6 +222,39 @@ class TestMusicPlayer : public QObject {
         QCOMPARE(dlg_->CancelBtn->Height(), 0);
         QCOMPARE(dlg_->OpenDialog1->Filter(), String(kFilter));
         QCOMPARE(dlg_->OpenDialog1->Filter().size(), std::size_t(94));
+    }
+
+    // A reader without the pointer plays a file through the buttons' press
+    // actions: each button is there to assistive technology, says whether
+    // it works now, and pressed so acts as the pointer's press (the
+    // player's click handler first: the play line).
+    void theButtonsArePressedThroughAssistiveTechnology() {
+        QVERIFY(ShowPlayer());
+        OpenQuietly("long.wav");
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(player_->Handle());
+        QVERIFY(bar);
+        std::map<QString, QAccessibleInterface*> buttons;
+        for (int i = 0; i < bar->childCount(); ++i)
+            if (bar->child(i)->role() == QAccessible::Button)
+                buttons[bar->child(i)->text(QAccessible::Name)] = bar->child(i);
+        QCOMPARE(buttons.size(), std::size_t(9));
+        auto works = [&](const char* name) { return !buttons.at(name)->state().disabled; };
+        QVERIFY(works("재생"));
+        QVERIFY(!works("정지"));
+        QVERIFY(!works("일시 정지"));
+        const QString press = QAccessibleActionInterface::pressAction();
+        buttons.at("정지")->actionInterface()->doAction(press);  // does nothing while it cannot
+        QCOMPARE(player_->Mode(), mpStopped);
+        buttons.at("재생")->actionInterface()->doAction(press);
+        QTRY_COMPARE(player_->Mode(), mpPlaying);
+        QCOMPARE(Caption(dlg_->Label4), QString("연주중입니다 "));
+        QVERIFY(works("정지") && !works("재생"));
+        buttons.at("정지")->actionInterface()->doAction(press);
+        QTRY_COMPARE(player_->Mode(), mpStopped);
+        QCOMPARE(Caption(dlg_->Label4), QString("연주를 끝냅니다 "));
+        // Still no stop for the keyboard.
+        QVERIFY(!player_->TabStop());
+        QCOMPARE(player_->Handle()->focusPolicy(), Qt::NoFocus);
     }
 
     // Each kind of file opens, plays to its end and reports it; the bar takes

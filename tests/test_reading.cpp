@@ -1,5 +1,8 @@
 // Reading the book: palettes, the contents window with its hidden letter,
 // and the fifteen opening commands.
+#include <QColor>
+#include <cmath>
+
 #include "reading/about_window.h"
 #include "reading/contents_window.h"
 #include "reading/opening.h"
@@ -170,6 +173,117 @@ class TestReading : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(Checked(book.palette4), 3);
         QCOMPARE(Slots("Form4"), std::vector<int>{5});
+    }
+
+    // Every arrow key moves to the neighbouring row and shows its page, with
+    // or without a checked entry: Left and Up back, Right and Down on, round
+    // from the last row to the first and back, as the classic platform's
+    // radio groups wrap; Home and End to the first and the last row. Rows go
+    // by their place: part 1's top row is last in its tab order, the
+    // letters' rows 10 and 11 are in the tab order the other way round.
+    void arrowKeysMoveToTheNeighbouringRow_data() {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::newRow("part 1, Down from the first row") << 0 << 1 << int(Qt::Key_Down) << 2;
+        QTest::newRow("part 1, Right") << 0 << 5 << int(Qt::Key_Right) << 6;
+        QTest::newRow("part 1, Up") << 0 << 5 << int(Qt::Key_Up) << 4;
+        QTest::newRow("part 1, Left") << 0 << 5 << int(Qt::Key_Left) << 4;
+        QTest::newRow("part 1, Down from the last row") << 0 << 14 << int(Qt::Key_Down) << 1;
+        QTest::newRow("part 1, Up from the first row") << 0 << 1 << int(Qt::Key_Up) << 14;
+        QTest::newRow("part 1, Home") << 0 << 9 << int(Qt::Key_Home) << 1;
+        QTest::newRow("part 1, End") << 0 << 3 << int(Qt::Key_End) << 14;
+        QTest::newRow("part 3, Right from the last row") << 2 << 14 << int(Qt::Key_Right) << 1;
+        QTest::newRow("letters, row 9 to 10") << 4 << 9 << int(Qt::Key_Down) << 10;
+        QTest::newRow("letters, row 10 to 11") << 4 << 10 << int(Qt::Key_Down) << 11;
+        QTest::newRow("letters, row 11 to 12") << 4 << 11 << int(Qt::Key_Down) << 12;
+        QTest::newRow("letters, row 11 back to 10") << 4 << 11 << int(Qt::Key_Up) << 10;
+    }
+    void arrowKeysMoveToTheNeighbouringRow() {
+        QFETCH(int, section);
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        const PaletteRows& rows = kPalettes[section];
+        TForm* palette = Palette(section);
+        // As a section is read: its page window and the contents window open
+        // beside the palette.
+        Application->FindForm(rows.window)->Show();
+        book.contents->Show();
+        palette->Show();
+        QVERIFY(Activate(palette));
+        TRadioButton* start = PaletteEntry(*palette, rows.entries[from - 1]);
+        start->SetFocus();  // the keyboard on it, nothing checked
+        QTRY_VERIFY(start->Focused());
+        QCOMPARE(Checked(palette), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(Checked(palette), rows.entries[to - 1]);
+        QVERIFY(PaletteEntry(*palette, rows.entries[to - 1])->Focused());
+        QCOMPARE(Slots(rows.window), std::vector<int>{rows.shows[to - 1]});
+    }
+
+    // The whole coloured row takes the pointer, not only the mark and the
+    // caption: part 2's "직설법", clicked three pixels from its right end.
+    void aRowTakesTheClickAcrossItsWidth() {
+        book.palette2->Show();
+        TRadioButton* e = PaletteEntry(*book.palette2, 9);
+        QCOMPARE(e->Caption(), String("직설법"));
+        QCOMPARE(e->Width(), 85);
+        ClickOn(e, 85 - 3, 12);
+        QVERIFY(e->Checked());
+        QCOMPARE(Slots("Form2"), std::vector<int>{10});
+    }
+
+    // The focus mark stands out from the row it lies on by at least 3:1
+    // (WCAG's contrast for a focus indicator), on every colour of row.
+    void theFocusMarkStandsOutFromItsRow_data() {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QColor>("ground");
+        QTest::newRow("part 1, grey row") << 0 << 1 << QColor(128, 128, 128);
+        QTest::newRow("part 1, silver row") << 0 << 2 << QColor(192, 192, 192);
+        QTest::newRow("part 4, white row") << 3 << 2 << QColor(255, 255, 255);
+        QTest::newRow("part 2, silver row in the window's font") << 1 << 9 << QColor(192, 192, 192);
+    }
+    void theFocusMarkStandsOutFromItsRow() {
+        QFETCH(int, section);
+        QFETCH(int, entry);
+        QFETCH(QColor, ground);
+        TForm* palette = Palette(section);
+        palette->Show();
+        QVERIFY(Activate(palette));
+        TRadioButton* e = PaletteEntry(*palette, entry);
+        TRadioButton* other = PaletteEntry(*palette, entry == 1 ? 2 : 1);
+        other->SetFocus();
+        QTRY_VERIFY(other->Focused());
+        const QImage plain = e->Handle()->grab().toImage();
+        e->SetFocus();
+        QTRY_VERIFY(e->Focused());
+        const QImage marked = e->Handle()->grab().toImage();
+        QCOMPARE(plain.pixelColor(plain.width() - 2, 1), ground);
+        auto luminance = [](const QColor& c) {
+            auto channel = [](double v) {
+                v /= 255;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+                   0.0722 * channel(c.blue());
+        };
+        auto contrast = [&](const QColor& a, const QColor& b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        int mark = 0;
+        double weakest = 21;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 0; x < marked.width(); ++x)
+                if (marked.pixel(x, y) != plain.pixel(x, y) && plain.pixelColor(x, y) == ground) {
+                    ++mark;
+                    weakest = std::min(weakest, contrast(marked.pixelColor(x, y), ground));
+                }
+        QVERIFY2(mark >= 40, qPrintable(QString::number(mark)));
+        QVERIFY2(weakest >= 3.0, qPrintable(QString::number(weakest)));
     }
 
     void aClosedPageWindowComesBackWhereItWas() {

@@ -1,16 +1,21 @@
 #include "platform/accessibility/accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
+#include "platform/accessibility/spoken.h"
 #include "platform/widgets/accessible_graphics.h"
+#include "platform/widgets/buttons.h"
 #include "platform/widgets/control.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/peer.h"
@@ -47,6 +52,36 @@ TForm* FormOfWindow(const QWidget* w) {
     return nullptr;
 }
 
+// A control's name and description as they are heard.
+QString TextOf(const TControl* c, QAccessible::Text t) {
+    if (t == QAccessible::Name) return SpokenName(QString::fromStdString(c->AccessibleName()));
+    if (t == QAccessible::Description)
+        return SpokenText(QString::fromStdString(c->AccessibleDescription()));
+    return {};
+}
+
+// A widget that a sibling of it, or of a widget it lies on, covers whole
+// (the cover's buttons under the grey panel): the keyboard still reaches
+// it, the eye does not.
+bool Covered(const QWidget* w) {
+    QRect r = w->rect();
+    for (const QWidget* at = w; at && !at->isWindow(); at = at->parentWidget()) {
+        r.translate(at->pos());
+        const QWidget* parent = at->parentWidget();
+        if (!parent) break;
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(at)) + 1; i < siblings.size();
+             ++i) {
+            const QObject* o = siblings[i];
+            if (!o->isWidgetType()) continue;
+            const auto* s = static_cast<const QWidget*>(o);
+            if (!s->isWindow() && s->isVisible() && s->geometry().contains(r)) return true;
+        }
+        r = r.intersected(parent->rect());
+    }
+    return false;
+}
+
 class GraphicAccessible : public QAccessibleInterface {
   public:
     explicit GraphicAccessible(TControl* c) : control_(c) {}
@@ -63,12 +98,7 @@ class GraphicAccessible : public QAccessibleInterface {
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return QString::fromStdString(control_->AccessibleName());
-        if (t == QAccessible::Description)
-            return QString::fromStdString(control_->AccessibleDescription());
-        return {};
-    }
+    QString text(QAccessible::Text t) const override { return TextOf(control_, t); }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         QWidget* w = control_->Parent()->Handle();
@@ -95,6 +125,120 @@ QAccessibleInterface* ForGraphic(TControl* c) {
     return iface;
 }
 
+// A part of a control drawn as a button of its own (the media player's
+// bar): a button that the pointer presses and the keyboard never reaches,
+// pressed here through its action.
+class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+  public:
+    PartAccessible(TWinControl* c, int index) : control_(c), index_(index) {}
+    bool isValid() const override { return control_ && index_ < control_->AccessibleParts(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return control_->Handle()->window()->windowHandle(); }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(control_->Handle());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name
+                   ? SpokenName(QString::fromStdString(control_->AccessiblePartName(index_)))
+                   : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const TRect r = control_->AccessiblePartRect(index_);
+        return QRect(control_->Handle()->mapToGlobal(QPoint(r.Left, r.Top)),
+                     QSize(r.Width(), r.Height()));
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.disabled = !control_->Enabled() || !control_->AccessiblePartEnabled(index_);
+        s.invisible = !control_->Handle()->isVisible();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                 : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && !state().disabled) control_->PressAccessiblePart(index_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    TWinControl* control_;
+    int index_;
+};
+
+std::map<std::pair<const TControl*, int>, QAccessible::Id>& PartIds() {
+    static std::map<std::pair<const TControl*, int>, QAccessible::Id> ids;
+    return ids;
+}
+
+QAccessibleInterface* ForPart(TWinControl* c, int index) {
+    auto& ids = PartIds();
+    if (const auto it = ids.find({c, index}); it != ids.end())
+        return QAccessible::accessibleInterface(it->second);
+    auto* iface = new PartAccessible(c, index);
+    ids[{c, index}] = QAccessible::registerAccessibleInterface(iface);
+    return iface;
+}
+
+void ForgetParts(const TControl* c) {
+    auto& ids = PartIds();
+    for (auto it = ids.begin(); it != ids.end();) {
+        if (it->first.first == c) {
+            QAccessible::deleteAccessibleInterface(it->second);
+            it = ids.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// A push button or a radio button of the book: the toolkit's widget, with
+// the texts, the covering and the press of the control.
+class ButtonAccessible : public QAccessibleWidget {
+  public:
+    ButtonAccessible(QAbstractButton* w, TWinControl* c, QAccessible::Role role)
+        : QAccessibleWidget(w, role), control_(c) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(control_, t);
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const auto* b = static_cast<const QAbstractButton*>(widget());
+        if (role() == QAccessible::RadioButton) {
+            s.checkable = true;
+            s.checked = b->isChecked();
+        }
+        s.pressed = b->isDown();
+        if (!s.invisible && Covered(widget())) s.offscreen = true;
+        return s;
+    }
+    QStringList actionNames() const override {
+        if (!widget()->isEnabled()) return {};
+        return {role() == QAccessible::RadioButton ? toggleAction() : pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (!widget()->isEnabled()) return;
+        if (name == pressAction() || name == toggleAction())
+            static_cast<QAbstractButton*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    TWinControl* control_;
+};
+
 // A windowed control: its widget children as the toolkit reports them, then
 // the graphic controls painted on it, ornament left out.
 class ControlAccessible : public QAccessibleWidget {
@@ -114,8 +258,13 @@ class ControlAccessible : public QAccessibleWidget {
         return -1;
     }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return QString::fromStdString(control_->AccessibleName());
+        if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(control_, t);
         return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (!s.invisible && Covered(widget())) s.offscreen = true;
+        return s;
     }
 
   private:
@@ -132,6 +281,7 @@ class ControlAccessible : public QAccessibleWidget {
         }
         for (TControl* g : control_->GraphicControls())
             if (!Silent(g)) out.push_back(ForGraphic(g));
+        for (int i = 0; i < control_->AccessibleParts(); ++i) out.push_back(ForPart(control_, i));
         return out;
     }
 
@@ -143,7 +293,18 @@ class FormAccessible : public QAccessibleWidget {
   public:
     FormAccessible(QWidget* w, TForm* f)
         : QAccessibleWidget(
-              w, f->BorderStyle() == bsDialog ? QAccessible::Dialog : QAccessible::Window) {}
+              w, f->BorderStyle() == bsDialog ? QAccessible::Dialog : QAccessible::Window),
+          form_(f) {}
+    // What the window says (a window with words of its own: help, dedication,
+    // about) is its description, which a screen reader reads when the
+    // window comes up.
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(form_, t);
+        return QAccessibleWidget::text(t);
+    }
+
+  private:
+    TForm* form_;
 };
 
 // A caption as it is heard: without the mnemonic (a lone "&Q" goes with its
@@ -276,7 +437,7 @@ class BookAccessible : public QAccessibleApplication {
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && ProgramName())
             if (const String name = ProgramName()(); !name.empty())
-                return QString::fromStdString(name);
+                return SpokenName(QString::fromStdString(name));
         return QAccessibleApplication::text(t);
     }
 
@@ -299,14 +460,199 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String("QAction"))
         return BookMenuAction(object) ? new MenuItemAccessible(static_cast<QAction*>(object))
                                       : nullptr;
-    // Only the plain control widgets and the windows: buttons and lists keep
-    // the toolkit's own interfaces, which already carry their names.
-    if (className != QLatin1String("QWidget") || !object->isWidgetType()) return nullptr;
+    if (!object->isWidgetType()) return nullptr;
     auto* w = static_cast<QWidget*>(object);
+    if (className == QLatin1String("QPushButton") || className == QLatin1String("QRadioButton")) {
+        TWinControl* c = ControlOf(w);
+        if (!c || c->Handle() != w) return nullptr;
+        return new ButtonAccessible(
+            static_cast<QAbstractButton*>(w), c,
+            dynamic_cast<TRadioButton*>(c) ? QAccessible::RadioButton : QAccessible::Button);
+    }
+    // The plain control widgets and the windows; lists keep the toolkit's
+    // own interfaces, which carry their names.
+    if (className != QLatin1String("QWidget")) return nullptr;
     if (TForm* f = FormOfWindow(w)) return new FormAccessible(w, f);
     TWinControl* c = ControlOf(w);
     if (!c || c->Handle() != w) return nullptr;
     return new ControlAccessible(w, c);
+}
+
+// How long the keyboard may take to reach a window that has just come up.
+// openbox and metacity make a new window active within 50 ms here; twenty
+// times that allows for a loaded machine, and a window manager that never
+// answers only delays a page by this much.
+constexpr int kSettleMs = 1000;
+
+// Where the keyboard is going. A handler may bring up several windows in a
+// row (the open-book command: part 1, its palette, the contents and the
+// dedication); each takes the keyboard as it appears, and the window manager
+// makes them active one after the other once the handler is done. Until the
+// last of them is active, what the toolkit tells of the others' activation
+// and focus is held back: a screen reader would read each, and they are
+// gone from under the reader's hands at once.
+class Keyboard : public QObject {
+  public:
+    Keyboard() {
+        qApp->installEventFilter(this);
+        deadline_.setSingleShot(true);
+        deadline_.callOnTimeout(this, [this] { Arrived(); });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+            if (Settled()) Arrived();
+        });
+        QAccessible::installUpdateHandler(&Keyboard::Update);
+    }
+
+    bool Settled() const {
+        return !awaited_ || !awaited_->isVisible() || !deadline_.isActive() ||
+               QGuiApplication::focusWindow() == awaited_->windowHandle();
+    }
+    // Runs `then` once the keyboard has settled, from the event loop.
+    void WhenSettled(std::function<void()> then) {
+        waiting_.push_back(std::move(then));
+        Poll();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            focused_ = static_cast<QWidget*>(watched);
+            focusReason_ = static_cast<QFocusEvent*>(e)->reason();
+        }
+        if (e->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow() && watched->property(kBookWindow).toBool() &&
+            QGuiApplication::focusWindow() != static_cast<QWidget*>(watched)->windowHandle()) {
+            awaited_ = static_cast<QWidget*>(watched);
+            deadline_.start(kSettleMs);
+        }
+        return false;
+    }
+
+  private:
+    static void Update(QAccessibleEvent* e) {
+        // Qt 6.4 sends a change of name or description with the object in
+        // place of the text, which Orca 43 fails on: the reader hears nothing
+        // of it, and the book's texts are read when the object is presented.
+        if (e->type() == QAccessible::NameChanged || e->type() == QAccessible::DescriptionChanged)
+            return;
+        if (!Held(e)) {
+            const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
+            QAccessible::updateAccessibility(e);
+            QAccessible::installUpdateHandler(self);
+        }
+    }
+    // Focus or activation in a window of the book that the keyboard only
+    // passes through.
+    static bool Held(QAccessibleEvent* e);
+
+    void Poll() {
+        if (!scheduled_ && !waiting_.empty() && Settled()) {
+            scheduled_ = true;
+            QTimer::singleShot(0, this, [this] {
+                scheduled_ = false;
+                if (Settled()) Arrived();
+            });
+        }
+    }
+    void Arrived() {
+        deadline_.stop();
+        awaited_ = nullptr;
+        auto run = std::move(waiting_);
+        waiting_.clear();
+        for (auto& f : run) f();
+    }
+
+    QPointer<QWidget> awaited_;
+    // The widget that last took the keyboard, and why.
+    QPointer<QWidget> focused_;
+    Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
+    QTimer deadline_;
+    std::vector<std::function<void()>> waiting_;
+    bool scheduled_ = false;
+};
+
+Keyboard* TheKeyboard() {
+    static Keyboard* k = nullptr;
+    if (!k && qApp) k = new Keyboard;
+    return k;
+}
+
+bool Keyboard::Held(QAccessibleEvent* e) {
+    Keyboard* k = TheKeyboard();
+    if (!k) return false;
+    // A window made active hands the keyboard back to the control that had
+    // it: on the covered cover that is a button nobody can see, which a
+    // screen reader would name as if it could be seen. The window is told;
+    // the button is heard once the reader moves to it.
+    if (e->type() == QAccessible::Focus && k->focused_ && e->object() == k->focused_ &&
+        k->focusReason_ == Qt::ActiveWindowFocusReason && Covered(k->focused_))
+        return true;
+    if (k->Settled()) return false;
+    bool activation = e->type() == QAccessible::Focus;
+    if (e->type() == QAccessible::StateChanged) {
+        const auto changed = static_cast<QAccessibleStateChangeEvent*>(e)->changedStates();
+        activation = changed.active || changed.focused;
+    }
+    if (!activation) return false;
+    QAccessibleInterface* iface = e->accessibleInterface();
+    QWindow* w = iface ? iface->window() : nullptr;
+    const QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == w) window = top;
+    return window && window != k->awaited_ && window->property(kBookWindow).toBool();
+}
+
+// What the reader is told when something comes on view (a page). Qt 6.4
+// and Orca 43 share one way to say it: the focus moving to it, which Orca
+// presents with the object's name and description (a change of name or
+// description Qt 6.4 sends with the object in place of the text). It is
+// told once the keyboard has settled, after what Orca says of the window
+// that has the keyboard then; not when the control with the keyboard says
+// it already (a palette entry whose page this is), nor over a window that
+// speaks for itself (the dedication).
+class Announcer {
+  public:
+    void Announce(const TControl& c) {
+        Keyboard* k = TheKeyboard();
+        if (!k || !QAccessible::isActive()) return;
+        const bool queued = pending_ != nullptr;
+        pending_ = &c;
+        // After the handler that showed it, and whatever it shows next.
+        if (!queued) QTimer::singleShot(0, qApp, [this, k] { k->WhenSettled([this] { Tell(); }); });
+    }
+    void Forget(const TControl* c) {
+        if (c == pending_) pending_ = nullptr;
+    }
+
+  private:
+    void Tell() {
+        const TControl* c = pending_;
+        pending_ = nullptr;
+        if (!c || !QAccessible::isActive()) return;
+        if (const TForm* f = FormOfWindow(QApplication::activeWindow());
+            f && !f->AccessibleDescription().empty())
+            return;
+        const String words = c->AccessibleDescription();
+        if (const QWidget* focus = QApplication::focusWidget())
+            if (const TWinControl* owner = ControlOf(focus);
+                owner && !words.empty() && owner->AccessibleDescription() == words)
+                return;
+        auto* control = const_cast<TControl*>(c);
+        auto* windowed = dynamic_cast<TWinControl*>(control);
+        QAccessibleInterface* iface =
+            windowed ? QAccessible::queryAccessibleInterface(windowed->Handle())
+                     : ForGraphic(control);
+        if (!iface) return;
+        QAccessibleEvent e(iface, QAccessible::Focus);
+        QAccessible::updateAccessibility(&e);
+    }
+
+    const TControl* pending_ = nullptr;
+};
+
+Announcer& TheAnnouncer() {
+    static Announcer a;
+    return a;
 }
 
 }  // namespace
@@ -317,4 +663,10 @@ void InstallAccessibility(std::function<String()> programName) {
     if (done) return;
     done = true;
     QAccessible::installFactory(Factory);
+    TheKeyboard();
+    SetReaderAnnouncer([](const TControl& c) { TheAnnouncer().Announce(c); },
+                       [](const TControl* c) {
+                           TheAnnouncer().Forget(c);
+                           ForgetParts(c);
+                       });
 }

@@ -329,6 +329,19 @@ void TMediaPlayer::BarMouseMove(int x, int y) {
     Invalidate();
 }
 
+String TMediaPlayer::AccessiblePartName(int part) const {
+    static const char* const names[kMPButtonCount] = {"재생",         "일시 정지", "정지",
+                                                      "다음",         "이전",      "한 장면 앞으로",
+                                                      "한 장면 뒤로", "녹음",      "꺼내기"};
+    return part >= 0 && part < kMPButtonCount ? names[part] : String();
+}
+
+// As the pointer's press would, and only on a button that works now.
+void TMediaPlayer::PressAccessiblePart(int part) {
+    if (part < 0 || part >= kMPButtonCount || !Enabled() || !buttons_[std::size_t(part)]) return;
+    Press(TMPBtnType(part));
+}
+
 // A press counts when the pointer is let go over the same button.
 void TMediaPlayer::BarMouseUp(int x, int y) {
     if (pressed_ < 0) return;

@@ -69,6 +69,15 @@ class TMediaPlayer : public TWinControl {
     // The button at a client point, or -1.
     int ButtonAt(int x, int y) const;
 
+    // The nine buttons as assistive technology shows them: buttons that the
+    // pointer presses, and a screen reader through their press action; the
+    // keyboard still never reaches them.
+    int AccessibleParts() const override { return kMPButtonCount; }
+    String AccessiblePartName(int part) const override;
+    TRect AccessiblePartRect(int part) const override { return ButtonRect(TMPBtnType(part)); }
+    bool AccessiblePartEnabled(int part) const override { return buttons_[std::size_t(part)]; }
+    void PressAccessiblePart(int part) override;
+
     // Raised before a button's action, which follows only if DoDefault is
     // still true. Hides the control's plain click, which the bar never raises.
     EMPNotify OnClick;

@@ -8,6 +8,15 @@ std::map<const TControl*, QAccessible::Id>& Interfaces() {
     static std::map<const TControl*, QAccessible::Id> ids;
     return ids;
 }
+
+struct Announcer {
+    std::function<void(const TControl&)> announce;
+    std::function<void(const TControl*)> forget;
+};
+Announcer& TheAnnouncer() {
+    static Announcer a;
+    return a;
+}
 }  // namespace
 
 unsigned GraphicInterface(const TControl* control) {
@@ -20,6 +29,7 @@ void KeepGraphicInterface(const TControl* control, unsigned id) {
 }
 
 void ForgetAccessible(const TControl* control) {
+    if (TheAnnouncer().forget) TheAnnouncer().forget(control);
     auto& ids = Interfaces();
     auto it = ids.find(control);
     if (it == ids.end()) return;
@@ -28,11 +38,11 @@ void ForgetAccessible(const TControl* control) {
     QAccessible::deleteAccessibleInterface(id);
 }
 
-void GraphicDescriptionChanged(const TControl* control) {
-    auto& ids = Interfaces();
-    auto it = ids.find(control);
-    if (it == ids.end() || !QAccessible::isActive()) return;
-    QAccessibleEvent e(QAccessible::accessibleInterface(it->second),
-                       QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&e);
+void AnnounceToReader(const TControl& control) {
+    if (TheAnnouncer().announce) TheAnnouncer().announce(control);
+}
+
+void SetReaderAnnouncer(std::function<void(const TControl&)> announce,
+                        std::function<void(const TControl*)> forget) {
+    TheAnnouncer() = {std::move(announce), std::move(forget)};
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// The interfaces that assistive technology keeps of graphic controls, which
-// have no widget for the toolkit to follow. The accessibility layer
-// (platform/accessibility/accessibility.h) makes them; the controls tell them here when
-// they change or go.
+// Where the controls meet the accessibility layer
+// (platform/accessibility/accessibility.h): the interfaces that assistive
+// technology keeps of graphic controls, which have no widget for the toolkit
+// to follow, and what the reader is told when something comes on view.
+
+#include <functional>
 
 class TControl;
 
@@ -11,7 +13,12 @@ class TControl;
 unsigned GraphicInterface(const TControl* control);
 void KeepGraphicInterface(const TControl* control, unsigned id);
 
-// A graphic control is going away: its interface goes with it.
+// A control is going away: its interface goes with it.
 void ForgetAccessible(const TControl* control);
-// A picture's description changed.
-void GraphicDescriptionChanged(const TControl* control);
+
+// Something the reader should hear has just come on view (a page): the
+// accessibility layer tells it once the keyboard has settled.
+void AnnounceToReader(const TControl& control);
+// Set by the accessibility layer; `forget` is told of controls that go.
+void SetReaderAnnouncer(std::function<void(const TControl&)> announce,
+                        std::function<void(const TControl*)> forget);

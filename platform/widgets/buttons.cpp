@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/core/properties.h"
 #include "platform/widgets/peer.h"
@@ -77,9 +81,60 @@ class ButtonWidget : public Peer<QPushButton> {
     }
 };
 
+// WCAG's relative luminance of a colour.
+double Luminance(const QColor& c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// Black or white, whichever stands out more against the ground: on every
+// ground one of them reaches 3:1, which a focus mark needs to be seen.
+QColor MarkOn(const QColor& ground) {
+    const double l = Luminance(ground);
+    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 class RadioWidget : public Peer<QRadioButton> {
   public:
     using Peer::Peer;
+
+  protected:
+    // The whole coloured row takes the pointer, not only the mark and caption.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            static_cast<TRadioButton*>(owner_)->MoveInGroup(e->key())) {
+            e->accept();
+            return;
+        }
+        QRadioButton::keyPressEvent(e);
+    }
+    // The style's focus frame all but vanishes on the entries' grey and
+    // silver: the classic dotted frame round the caption is drawn instead,
+    // in black or white against the entry's own colour.
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const bool focused = opt.state & QStyle::State_HasFocus;
+        opt.state &= ~QStyle::State_HasFocus;
+        p.drawControl(QStyle::CE_RadioButton, opt);
+        if (!focused) return;
+        const QRect r = style()
+                            ->subElementRect(QStyle::SE_RadioButtonFocusRect, &opt, this)
+                            .adjusted(-1, -1, 1, 1)
+                            .intersected(rect().adjusted(0, 0, -1, -1));
+        const QColor mark = MarkOn(palette().color(QPalette::Window));
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y : {r.top(), r.bottom()})
+                if ((x + y) % 2 == 0) p.fillRect(x, y, 1, 1, mark);
+        for (int y = r.top() + 1; y < r.bottom(); ++y)
+            for (int x : {r.left(), r.right()})
+                if ((x + y) % 2 == 0) p.fillRect(x, y, 1, 1, mark);
+    }
 };
 
 class ListWidget : public Peer<QListWidget> {
@@ -237,6 +292,48 @@ bool TRadioButton::Checked() const {
 
 void TRadioButton::SetChecked(bool on) {
     static_cast<QRadioButton*>(Handle())->setChecked(on);
+}
+
+// The classic radio group: an arrow key moves to the neighbouring button
+// of the group (the radio buttons of the same parent, in rows from the
+// top) and checks it, which raises its click; Left and Up go back, Right
+// and Down on, wrapping round at the ends; Home and End go to the first
+// and the last.
+bool TRadioButton::MoveInGroup(int qtKey) {
+    if (!Parent()) return false;
+    std::vector<TRadioButton*> group;
+    for (TWinControl* c : Parent()->WinControls())
+        if (auto* r = dynamic_cast<TRadioButton*>(c); r && r->Visible() && r->Enabled())
+            group.push_back(r);
+    std::stable_sort(group.begin(), group.end(), [](const TRadioButton* a, const TRadioButton* b) {
+        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+    });
+    const auto at = std::find(group.begin(), group.end(), this);
+    if (at == group.end()) return false;
+    const std::ptrdiff_t n = std::ssize(group), i = at - group.begin();
+    std::ptrdiff_t to;
+    switch (qtKey) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            to = (i + n - 1) % n;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            to = (i + 1) % n;
+            break;
+        case Qt::Key_Home:
+            to = 0;
+            break;
+        case Qt::Key_End:
+            to = n - 1;
+            break;
+        default:
+            return false;
+    }
+    TRadioButton* target = group[std::size_t(to)];
+    target->SetFocus();
+    target->SetChecked(true);
+    return true;
 }
 
 void TRadioButton::SetCaption(const String& caption) {

@@ -78,6 +78,9 @@ class TRadioButton : public TWinControl {
     bool Checked() const;
     void SetChecked(bool on);
     void SetCaption(const String& caption) override;
+    // An arrow, Home or End key (a toolkit key code) pressed on this button:
+    // moves to another button of its group and checks it. False for other keys.
+    bool MoveInGroup(int qtKey);
 
   protected:
     void FontChanged() override;

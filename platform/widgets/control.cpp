@@ -35,14 +35,11 @@ void TControl::SetAccessibleName(const String& name) {
     AccessibleNameChanged();
 }
 
+// Assistive technology reads the description when it presents the
+// control; no change event is sent, since Qt 6.4 sends the object in place
+// of the text with it, which screen readers cannot read.
 void TControl::SetAccessibleDescription(const String& text) {
-    if (text == accessibleDescription_) return;
     accessibleDescription_ = text;
-    AccessibleDescriptionChanged();
-}
-
-void TControl::AccessibleDescriptionChanged() {
-    GraphicDescriptionChanged(this);
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -342,10 +339,6 @@ void TWinControl::FontChanged() {
 
 void TWinControl::AccessibleNameChanged() {
     widget_->setAccessibleName(QString::fromStdString(AccessibleName()));
-}
-
-void TWinControl::AccessibleDescriptionChanged() {
-    widget_->setAccessibleDescription(QString::fromStdString(AccessibleDescription()));
 }
 
 void TWinControl::SetFocus() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -77,13 +78,27 @@ class TControl : public TComponent {
     String AccessibleName() const;
     void SetAccessibleName(const String& name);
     // Read after the name, on request: the words a picture shows, say.
-    virtual String AccessibleDescription() const { return accessibleDescription_; }
+    virtual String AccessibleDescription() const {
+        return describer_ ? describer_() : accessibleDescription_;
+    }
     void SetAccessibleDescription(const String& text);
+    // Words that follow the state of something else (a palette entry says
+    // its page while the page is on view) are asked for when they are read.
+    void DescribeBy(std::function<String()> words) { describer_ = std::move(words); }
     // Ornament (letter runs, dash rules): assistive technology does not see
     // it, nor anything on it.
     bool Decorative() const { return decorative_; }
     void SetDecorative(bool on) { decorative_ = on; }
     virtual TAccessibleRole AccessibleRole() const { return arSeparator; }
+    // Parts that assistive technology shows as buttons of their own, though
+    // the control draws them on its face (the media player's bar): how many,
+    // what each is called and where it lies, whether it works now, and
+    // pressing one as the pointer would.
+    virtual int AccessibleParts() const { return 0; }
+    virtual String AccessiblePartName(int) const { return {}; }
+    virtual TRect AccessiblePartRect(int) const { return {}; }
+    virtual bool AccessiblePartEnabled(int) const { return false; }
+    virtual void PressAccessiblePart(int) {}
 
     // The font in effect: the parent's while ParentFont holds.
     const TFont& Font() const;
@@ -123,7 +138,6 @@ class TControl : public TComponent {
     virtual void ColorChanged() { Invalidate(); }
     virtual void CaptionChanged() { Invalidate(); }
     virtual void AccessibleNameChanged() {}
-    virtual void AccessibleDescriptionChanged();
     void NotifyParentFontChanged();
     // A size only the screen needs yet (an auto-sized label's, on a window
     // not shown) is worked out by WorkOutSize when first read, or when the
@@ -148,6 +162,7 @@ class TControl : public TComponent {
     String caption_;
     String accessibleName_;
     String accessibleDescription_;
+    std::function<String()> describer_;
     bool decorative_ = false;
     TFont font_;
     bool parentFont_ = true;
@@ -211,7 +226,6 @@ class TWinControl : public TControl {
     void VisibleChanged() override;
     void FontChanged() override;
     void AccessibleNameChanged() override;
-    void AccessibleDescriptionChanged() override;
     void ApplyFontToWidget();
     // Positions the widget; forms place a window instead.
     virtual void PushBounds();

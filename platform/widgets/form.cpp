@@ -1,6 +1,5 @@
 #include "platform/widgets/form.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -891,41 +890,6 @@ void TForm::Update() {
 void TForm::AccessibleNameChanged() {
     TWinControl::AccessibleNameChanged();
     window_->setAccessibleName(QString::fromStdString(AccessibleName()));
-}
-
-namespace {
-
-// Tells the reader what has just come on view: a screen reader speaks a
-// description change only for the object that has the keyboard, so the text
-// goes to that object once the current input has been handled (an arrow key
-// on a palette moves the focus after it has chosen the page).
-void AnnounceToFocus(const String& text) {
-    const QString t = QString::fromStdString(text);
-    QTimer::singleShot(0, qApp, [t] {
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus) return;
-        // The toolkit reports a change of description itself; an unchanged
-        // one (the entry that chose this very page) is reported here.
-        if (focus->accessibleDescription() != t) {
-            focus->setAccessibleDescription(t);
-            return;
-        }
-        QAccessibleEvent e(focus, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&e);
-    });
-}
-
-}  // namespace
-
-void TForm::Announce(const String& text, const String& details) {
-    window_->setAccessibleDescription(QString::fromStdString(text));
-    QAccessibleEvent e(window_, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&e);
-    AnnounceToFocus(details.empty() ? text : details);
-}
-
-String TForm::Announcement() const {
-    return window_->accessibleDescription().toStdString();
 }
 
 void MeasureCaptions(const TForm& form) {

@@ -81,10 +81,6 @@ class TForm : public TWinControl {
     // Runs `then` once from the event loop after the window has first been
     // painted: for work that must not hold up what the reader sees first.
     void AfterFirstPaint(std::function<void()> then);
-    // Tells assistive technology what the window now shows (a page, say):
-    // `text` names it, `details` (or else `text`) goes to the reader's focus.
-    void Announce(const String& text, const String& details = {});
-    String Announcement() const;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnHide;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
@@ -35,6 +36,34 @@ QChar Mnemonic(const String& caption) {
     return {};
 }
 
+// How long Alt with a letter waits for the main window to become active
+// before it opens the drop-down all the same. openbox and metacity answer
+// an activation within 50 ms here; ten times that allows for a loaded
+// machine, and a window manager that never answers delays the menu by no
+// more than this.
+constexpr int kActivationWaitMs = 500;
+
+// Runs `then` once `window` is the active window, or after the wait above;
+// the event loop runs meanwhile.
+void WhenActive(QWidget* window, std::function<void()> then) {
+    if (QGuiApplication::focusWindow() == window->windowHandle()) return then();
+    auto* wait = new QTimer(window);
+    wait->setSingleShot(true);
+    auto finish = [wait, then = std::move(then)] {
+        if (!wait->property("done").toBool()) {
+            wait->setProperty("done", true);
+            wait->deleteLater();
+            then();
+        }
+    };
+    QObject::connect(wait, &QTimer::timeout, wait, finish);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, wait,
+                     [window, finish](QWindow* w) {
+                         if (w == window->windowHandle()) finish();
+                     });
+    wait->start(kActivationWaitMs);
+}
+
 }  // namespace
 
 // Alt with a bar item's letter, pressed in any window of the application,
@@ -51,6 +80,9 @@ class MenuKeys : public QObject {
         if (e->type() != QEvent::KeyPress || !window_ || !window_->isVisible()) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->modifiers() != Qt::AltModifier || !watched->isWidgetType()) return false;
+        // Seen once, by the widget that has the keyboard, not again by each
+        // parent it goes on to.
+        if (QWidget* focus = QApplication::focusWidget(); focus && watched != focus) return false;
         QWidget* target = static_cast<QWidget*>(watched)->window();
         if (!target || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return false;
@@ -59,13 +91,17 @@ class MenuKeys : public QObject {
             if (!m.isNull() && QtKeyFromVirtualKey(m.unicode()) == k->key()) {
                 // Opened once the key has been seen by everyone: the menu
                 // bar must know that Alt was not pressed alone, or its
-                // release would close the drop-down again.
+                // release would close the drop-down again. And once the
+                // main window is active: a screen reader does not read a
+                // menu of a window that is not.
                 QPointer<QWidget> window = window_;
                 TMainMenu* menu = menu_;
                 QTimer::singleShot(0, window, [window, menu, item] {
                     window->activateWindow();
                     window->raise();
-                    menu->Popup(item);
+                    WhenActive(window, [window, menu, item] {
+                        if (window) menu->Popup(item);
+                    });
                 });
                 return false;
             }
@@ -236,11 +272,18 @@ QMenuBar* TMainMenu::BuildMenuBar(QWidget* window) {
     return bar;
 }
 
+// As the keyboard opens a drop-down: on its first item, which a screen
+// reader then reads.
 void TMainMenu::Popup(TMenuItem* barItem) {
     QMenuBar* bar = bar_->bar;
     QMenu* menu = barItem->dropDown_->menu;
     if (!bar || !menu) return;
     bar->setActiveAction(menu->menuAction());
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->isEnabled() && a->isVisible()) {
+            if (menu->isVisible()) menu->setActiveAction(a);
+            break;
+        }
 }
 
 void RegisterMenuClasses() {

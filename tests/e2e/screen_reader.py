@@ -12,7 +12,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-TITLE = "별무리 정원 - 버슬 시집"
+# The book's name as it is heard: a pause where the dash is.
+TITLE = "별무리 정원, 버슬 시집"
 TEXTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "texts.txt")
 # Captions that are ornament: letter runs, the palettes' bars, dash rules.
 # (The title song's file, rovtak.wav, is a real list item.)
@@ -23,14 +24,14 @@ def ornament(name):
     return name.strip() == "rovtak" or any(o in name for o in ORNAMENT)
 
 
-heard = []  # (event type, role of the source, its name, the event's text)
+heard_events = []  # (event type, role of the source, its name, its description)
 
 
 def listen(event):
-    # The toolkit sends the object with a description change, not the text:
-    # a screen reader reads the description from it as it arrives.
+    # A screen reader reads the name and the description of what the focus
+    # moves to as the event arrives.
     try:
-        heard.append((event.type, event.source.getRoleName(), event.source.name, event.source.description))
+        heard_events.append((event.type, event.source.getRoleName(), event.source.name, event.source.description))
     except Exception:  # the source may be gone already
         pass
 
@@ -111,8 +112,13 @@ def verses(picture):
     return "\n".join(lines[picture]).strip()
 
 
-pyatspi.Registry.registerEventListener(
-    listen, "object:property-change:accessible-description", "object:state-changed:focused", "focus:")
+def heard(text):
+    # Every line a sentence of its own: a screen reader pauses at a full
+    # stop, not at a line end.
+    return "\n".join(l + "." if l and l[-1] not in ".!?," else l for l in text.split("\n"))
+
+
+pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused", "focus:")
 
 app = wait("the book on the accessibility bus", the_book, 20)
 check(app.name == TITLE, "the program is called \"%s\" (heard \"%s\")" % (TITLE, app.name))
@@ -153,13 +159,13 @@ for w in (page, dedication, palette, contents):
 
 
 def slots_showing():
-    # The page slots, named after their pages ("1부 사랑의 기술 — ..."), that are on view.
-    return [n for n in walk(page) if n.getRole() == pyatspi.ROLE_IMAGE and n.name.startswith("1부 사랑의 기술 — ")
+    # The page slots, named after their pages ("1부 사랑의 기술, ..."), that are on view.
+    return [n for n in walk(page) if n.getRole() == pyatspi.ROLE_IMAGE and n.name.startswith("1부 사랑의 기술, ")
             and n.getState().contains(pyatspi.STATE_SHOWING)]
 
 
 cover = slots_showing()
-check([c.description for c in cover] == ["제 1 부 사랑의 기술"],
+check([c.description for c in cover] == ["제 1 부 사랑의 기술."],
       "the cover says its section (heard %s)" % [c.description for c in cover])
 
 # Any key closes the dedication; the keyboard goes on to the palette.
@@ -167,45 +173,46 @@ subprocess.run(["xdotool", "key", "Escape"], check=True)
 wait("the palette takes the keyboard", lambda: palette.getState().contains(pyatspi.STATE_ACTIVE))
 print("ok: the palette has the keyboard once the dedication has closed")
 
-# A page chosen through its entry's action.
+# A page chosen through its entry's action. The entry says its page while
+# the page is on view, and nothing before.
 entry = find(palette, pyatspi.ROLE_RADIO_BUTTON, "사랑의기술3")
 check(entry is not None, "the palette entry \"사랑의기술3\"")
-expected = "사랑의기술3\n제 1 부 사랑의 기술\n\n" + verses("part1-04.bmp")
-check(entry.description == expected, "the entry carries its poem")
-del heard[:]
+check(entry.description == "", "the entry says nothing of a page not on view (heard %r)" % entry.description)
+expected = heard("사랑의기술3\n제 1 부 사랑의 기술\n\n" + verses("part1-04.bmp"))
+del heard_events[:]
 press(entry)
 
 
 def shown_page(title):
     showing = slots_showing()
-    return showing if [n.name for n in showing] == ["1부 사랑의 기술 — " + title] else None
+    return showing if [n.name for n in showing] == ["1부 사랑의 기술, " + title] else None
 
 
 picture = wait("the chosen page on view in the tree", lambda: shown_page("사랑의기술3"))[0]
 check(picture.description == expected, "the page's picture carries its poem")
+check(entry.description == expected, "the entry says its page now it is on view")
 print("heard in the tree:", picture.name, "/", picture.description.replace("\n", " / "))
 
 
-def spoken(title, text):
-    for kind, role, name, data in heard:
-        if kind.startswith("object:property-change:accessible-description") and data == text:
-            return (kind, role, name, data)
+def focused(name):
+    for kind, role, source, data in heard_events:
+        if kind.startswith("object:state-changed:focused") and source == name:
+            return (kind, role, source, data)
     return None
 
 
-event = wait("an event with the new page's words", lambda: spoken("사랑의기술3", expected))
-check(event[1] == "radio button" and event[2] == "사랑의기술3",
-      "told on the focused entry \"%s\" (%s)" % (event[2], event[1]))
-print("heard as an event:", event[3].replace("\n", " / "))
+event = wait("the keyboard on the chosen entry", lambda: focused("사랑의기술3"))
+check(event[1] == "radio button" and event[3] == expected,
+      "the entry with the keyboard says its page \"%s\" (%s)" % (event[2], event[1]))
 
-# The arrow key turns to the next page; the focus moves with it.
-del heard[:]
+# The arrow key turns to the next page; the focus moves with it, and the
+# entry it lands on says that page.
+del heard_events[:]
 subprocess.run(["xdotool", "key", "Down"], check=True)
-following = "사랑의기술4\n제 1 부 사랑의 기술\n\n" + verses("part1-05.bmp")
-event = wait("the next page's words after the arrow key", lambda: spoken("사랑의기술4", following))
-check(event[2] == "사랑의기술4", "told on the entry now focused, \"%s\"" % event[2])
-focus = [h for h in heard if h[0].startswith("object:state-changed:focused") and h[2] == "사랑의기술4"]
-check(focus, "the focus moved to \"사랑의기술4\"")
+following = heard("사랑의기술4\n제 1 부 사랑의 기술\n\n" + verses("part1-05.bmp"))
+event = wait("the focus on the next entry after the arrow key", lambda: focused("사랑의기술4"))
 picture = wait("the next page on view in the tree", lambda: shown_page("사랑의기술4"))[0]
 check(picture.description == following, "the next page's picture carries its poem")
-print("heard as an event:", event[3].replace("\n", " / "))
+check(event[3] == following, "the entry now focused, \"%s\", says its page" % event[2])
+check(entry.description == "", "the entry left says nothing of a page no longer on view")
+print("heard on the focus:", event[3].replace("\n", " / "))

@@ -1,0 +1,92 @@
+# A real screen reader for the end-to-end tests: Orca with its speech caught
+# in a file, on a session bus and an accessibility bus of its own. Sourced by
+# a script that runs inside dbus-run-session, after lib.sh.
+#
+#   start_orca DIR   private HOME in DIR, speech-dispatcher with a module that
+#                    writes every utterance as a line of DIR/speech.txt, then
+#                    Orca; returns once Orca speaks.
+#   mark             later waits look only at what is said from now on
+#   since_mark       what Orca has said since the mark, one utterance a line
+#   wait_said [-t S] PATTERN   waits (5 s, or S) for an utterance since the
+#                    mark that matches the extended regular expression
+#   stop_orca
+
+ORCA_DIR=""
+ORCA_PID=""
+ORCA_BUS_PID=""
+ORCA_SPEECHD_PID=""
+ORCA_MARK=0
+
+start_orca() {
+    ORCA_DIR=$1
+    local conf=$ORCA_DIR/home/.config/speech-dispatcher
+    mkdir -p "$conf/modules"
+    : >"$ORCA_DIR/speech.txt"
+    # The module's "synthesiser" appends the text it is given to the file,
+    # one utterance a line, a line break inside it written as " | ".
+    printf '%s\n' '#!/bin/sh' \
+        "printf '%s' \"\$1\" | sed -z 's/\\n/ | /g' >>\"$ORCA_DIR/speech.txt\"" \
+        "echo >>\"$ORCA_DIR/speech.txt\"" >"$ORCA_DIR/catch"
+    chmod +x "$ORCA_DIR/catch"
+    # The module strips nothing that the book says ("`" it never does).
+    printf '%s\n' \
+        "GenericExecuteSynth \"$ORCA_DIR/catch \\'\$DATA\\'\"" \
+        'GenericStripPunctChars "`"' \
+        'GenericLanguage "ko" "ko" "utf-8"' \
+        'GenericLanguage "en" "en" "utf-8"' \
+        'AddVoice "ko" "MALE1" "ko"' \
+        'AddVoice "en" "MALE1" "en"' >"$conf/modules/tofile.conf"
+    printf '%s\n' \
+        'AddModule "tofile" "sd_generic" "tofile.conf"' \
+        'DefaultModule tofile' \
+        'AudioOutputMethod "libao"' >"$conf/speechd.conf"
+    export HOME=$ORCA_DIR/home
+    export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+    export XDG_RUNTIME_DIR=$ORCA_DIR/run
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR/speech-dispatcher"
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    ORCA_BUS_PID=$!
+    wait_for -t 15 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1 || { echo "no accessibility bus" >&2; return 1; }
+    # Started here, not by Orca: it refuses a locale that is not installed,
+    # and Orca runs in English (en_US), which this machine has no locale for.
+    LANG=C.UTF-8 speech-dispatcher -s -t 0 -C "$conf" -L "$ORCA_DIR" \
+        -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" >"$ORCA_DIR/speechd.out" 2>&1 &
+    ORCA_SPEECHD_PID=$!
+    wait_for -t 15 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ||
+        { echo "no speech server: $(cat "$ORCA_DIR/speechd.out")" >&2; return 1; }
+    # The debug output goes to a terminal, which Orca writes at once (a
+    # file it writes in late blocks).
+    LANG=en_US.UTF-8 script -qfc "/usr/bin/orca --debug-file=/dev/tty" "$ORCA_DIR/orca.log" >/dev/null 2>&1 &
+    ORCA_PID=$!
+    # Orca greets the reader once it runs ("Screen reader on"); on a loaded
+    # machine that has taken up to 10 s.
+    wait_for -t 60 test -s "$ORCA_DIR/speech.txt" ||
+        { echo "Orca said nothing; the end of its log:" >&2; tail -20 "$ORCA_DIR/orca.log" >&2; return 1; }
+}
+
+stop_orca() {
+    local p
+    # Orca runs under `script`: its own process is the child.
+    if [ -n "$ORCA_PID" ]; then
+        for p in $(pgrep -P "$ORCA_PID" 2>/dev/null); do kill "$p" 2>/dev/null || true; done
+    fi
+    for p in $ORCA_PID $ORCA_SPEECHD_PID $ORCA_BUS_PID; do
+        kill "$p" 2>/dev/null || true
+    done
+    ORCA_PID=""
+    ORCA_SPEECHD_PID=""
+    ORCA_BUS_PID=""
+}
+
+mark() { ORCA_MARK=$(wc -l <"$ORCA_DIR/speech.txt"); }
+since_mark() { tail -n +"$((ORCA_MARK + 1))" "$ORCA_DIR/speech.txt"; }
+_said_now() { since_mark | grep -qE -- "$1"; }
+wait_said() {
+    local t=5
+    if [ "$1" = -t ]; then
+        t=$2
+        shift 2
+    fi
+    wait_for -t "$t" _said_now "$1"
+}
