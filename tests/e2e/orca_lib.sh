@@ -7,7 +7,7 @@
 #                    Orca; returns once Orca speaks.
 #   mark             later waits look only at what is said from now on
 #   since_mark       what Orca has said since the mark, one utterance a line
-#   wait_said [-t S] PATTERN   waits (5 s, or S) for an utterance since the
+#   wait_said [-t S] PATTERN   waits (15 s, or S) for an utterance since the
 #                    mark that matches the extended regular expression
 #   stop_orca
 
@@ -83,7 +83,9 @@ mark() { ORCA_MARK=$(wc -l <"$ORCA_DIR/speech.txt"); }
 since_mark() { tail -n +"$((ORCA_MARK + 1))" "$ORCA_DIR/speech.txt"; }
 _said_now() { since_mark | grep -qE -- "$1"; }
 wait_said() {
-    local t=5
+    # Orca falls seconds behind on a loaded machine; a step heard in time
+    # returns at once.
+    local t=15
     if [ "$1" = -t ]; then
         t=$2
         shift 2
