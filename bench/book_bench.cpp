@@ -118,22 +118,22 @@ Session& SessionFor(benchmark::State& state, const char* owner, F prepare) {
 struct SectionUi {
     TForm* window;
     TForm* palette;
-    void (TForm5::*open)(TObject*);
+    TMenuItem* TForm5::*open;  // the contents menu's command
 };
 
 std::vector<SectionUi> Sections() {
-    return {{book.part1, book.palette1, &TForm5::N11Click},
-            {book.part2, book.palette2, &TForm5::N21Click},
-            {book.part3, book.palette3, &TForm5::N31Click},
-            {book.part4, book.palette4, &TForm5::N41Click},
-            {book.letters, book.lettersPalette, &TForm5::n8Click}};
+    return {{book.part1, book.palette1, &TForm5::N11},
+            {book.part2, book.palette2, &TForm5::N21},
+            {book.part3, book.palette3, &TForm5::N31},
+            {book.part4, book.palette4, &TForm5::N41},
+            {book.letters, book.lettersPalette, &TForm5::n8}};
 }
 
 // Opens a section from the contents menu and waits until its windows are on
 // screen and painted.
 bool OpenSection(const SectionUi& s) {
     PaintWatch watch;
-    (book.main->*s.open)(nullptr);
+    (book.main->*s.open)->Click();
     const bool ok = watch.WaitPainted(kPaintTimeoutMs, *s.window, *s.palette, *book.contents);
     PaintWatch::Settle(150);
     return ok;

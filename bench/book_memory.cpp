@@ -47,13 +47,13 @@ int main(int argc, char** argv) {
     struct Section {
         TForm* window;
         TForm* palette;
-        void (TForm5::*open)(TObject*);
+        TMenuItem* TForm5::*open;  // the contents menu's command
     };
-    const Section sections[] = {{book.part1, book.palette1, &TForm5::N11Click},
-                                {book.part2, book.palette2, &TForm5::N21Click},
-                                {book.part3, book.palette3, &TForm5::N31Click},
-                                {book.part4, book.palette4, &TForm5::N41Click},
-                                {book.letters, book.lettersPalette, &TForm5::n8Click}};
+    const Section sections[] = {{book.part1, book.palette1, &TForm5::N11},
+                                {book.part2, book.palette2, &TForm5::N21},
+                                {book.part3, book.palette3, &TForm5::N31},
+                                {book.part4, book.palette4, &TForm5::N41},
+                                {book.letters, book.lettersPalette, &TForm5::n8}};
     const int round = 14 * static_cast<int>(std::size(sections));
     long rssRound = -1;
     std::vector<double> times;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         const int entry = k % 14 + 1;
         if (entry == 1) {
             watch.Reset();
-            (book.main->*s.open)(nullptr);
+            (book.main->*s.open)->Click();
             watch.WaitPainted(2000, *s.window);
             PaintWatch::Settle(50);
         }

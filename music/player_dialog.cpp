@@ -6,27 +6,11 @@
 #include "platform/widgets/stdctrls.h"
 
 TBtnRightDlg::TBtnRightDlg(TComponent* owner) : TForm(owner) {
-    Field("OKBtn", OKBtn);
-    Field("CancelBtn", CancelBtn);
-    Field("HelpBtn", HelpBtn);
-    Field("Bevel1", Bevel1);
-    Field("MediaPlayer1", MediaPlayer1);
-    Field("Label1", Label1);
-    Field("Label2", Label2);
-    Field("Label3", Label3);
-    Field("Label4", Label4);
-    Field("OpenDialog1", OpenDialog1);
-    Field("Panel1", Panel1);
-    Field("Panel2", Panel2);
-    Field("Panel3", Panel3);
-    Handler("OKBtnClick", &TBtnRightDlg::OKBtnClick);
-    Handler("HelpBtnClick", &TBtnRightDlg::HelpBtnClick);
-    Handler("MediaPlayer1Click", &TBtnRightDlg::MediaPlayer1Click);
-    Handler("mediaplayer1notify", &TBtnRightDlg::mediaplayer1notify);
+    BOOK_FORM_BIND(TBTNRIGHTDLG_FIELDS, TBTNRIGHTDLG_HANDLERS)
 }
 
 void TBtnRightDlg::Build() {
-    LoadFormLayout(*this, "TBtnRightDlg");
+    LoadFormLayout(*this);
     SetAccessibleName("연주하기");
     // The zero-size cancel button has no caption to read, and cannot be
     // seen when the keyboard is on it: the reader is told so.

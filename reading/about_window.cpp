@@ -2,18 +2,11 @@
 
 #include "platform/layout/layout.h"
 TForm14::TForm14(TComponent* owner) : TForm(owner) {
-    Field("Panel1", Panel1);
-    Field("Panel2", Panel2);
-    Field("Panel3", Panel3);
-    Field("Panel4", Panel4);
-    Field("Panel5", Panel5);
-    Field("Bevel1", Bevel1);
-    Field("Bevel2", Bevel2);
-    Handler("Panel1MouseMove", &TForm14::Panel1MouseMove);
+    BOOK_FORM_BIND(TFORM14_FIELDS, TFORM14_HANDLERS)
 }
 
 void TForm14::Build() {
-    LoadFormLayout(*this, "TForm14");
+    LoadFormLayout(*this);
     SetAccessibleName("이 시집은");
     // The dashed rules above and below.
     Panel2->SetDecorative(true);

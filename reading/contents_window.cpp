@@ -4,28 +4,32 @@
 #include "reading/about_window.h"
 #include "reading/opening.h"
 
+namespace {
+
+// The buttons that open a section, each by the contents window's own rules.
+const struct {
+    const char* handler;
+    void (*open)(const BookWindows&);
+} kSectionButtons[] = {
+    {"Button2Click", [](const BookWindows& b) { ContentsOpenPart(b, 1); }},
+    {"Button3Click", [](const BookWindows& b) { ContentsOpenPart(b, 2); }},
+    {"Button4Click", [](const BookWindows& b) { ContentsOpenPart(b, 3); }},
+    {"Button5Click", [](const BookWindows& b) { ContentsOpenPart(b, 4); }},
+    {"Button6Click", ContentsOpenPreface},
+    {"Button7Click", ContentsOpenLettersAndScribbles},
+    {"Button8Click", ContentsOpenAfterword},
+};
+
+}  // namespace
+
 TForm7::TForm7(TComponent* owner, BookWindows& book) : TForm(owner), book_(book) {
-    TButton** buttons[] = {&Button1, &Button2, &Button3, &Button4,
-                           &Button5, &Button6, &Button7, &Button8};
-    for (std::size_t i = 0; i < std::size(buttons); ++i)
-        Field("Button" + std::to_string(i + 1), *buttons[i]);
-    Field("Panel1", Panel1);
-    Field("Panel2", Panel2);
-    Field("Panel3", Panel3);
-    Field("Bevel1", Bevel1);
-    Handler("Panel2Click", &TForm7::Panel2Click);
-    Handler("Button1Click", &TForm7::Button1Click);
-    Handler("Button2Click", &TForm7::Button2Click);
-    Handler("Button3Click", &TForm7::Button3Click);
-    Handler("Button4Click", &TForm7::Button4Click);
-    Handler("Button5Click", &TForm7::Button5Click);
-    Handler("Button6Click", &TForm7::Button6Click);
-    Handler("Button7Click", &TForm7::Button7Click);
-    Handler("Button8Click", &TForm7::Button8Click);
+    BOOK_FORM_BIND(TFORM7_FIELDS, TFORM7_HANDLERS)
+    for (const auto& button : kSectionButtons)
+        Handler(button.handler, [this, open = button.open](TObject*) { open(book_); });
 }
 
 void TForm7::Build() {
-    LoadFormLayout(*this, "TForm7");
+    LoadFormLayout(*this);
     SetAccessibleName("차례");
 }
 
@@ -39,26 +43,4 @@ void TForm7::Button1Click(TObject*) {
     rule->SetAlign(alClient);
     rule->BringToFront();
     book_.about->Show();
-}
-
-void TForm7::Button2Click(TObject*) {
-    ContentsOpenPart(book_, 1);
-}
-void TForm7::Button3Click(TObject*) {
-    ContentsOpenPart(book_, 2);
-}
-void TForm7::Button4Click(TObject*) {
-    ContentsOpenPart(book_, 3);
-}
-void TForm7::Button5Click(TObject*) {
-    ContentsOpenPart(book_, 4);
-}
-void TForm7::Button6Click(TObject*) {
-    ContentsOpenPreface(book_);
-}
-void TForm7::Button7Click(TObject*) {
-    ContentsOpenLettersAndScribbles(book_);
-}
-void TForm7::Button8Click(TObject*) {
-    ContentsOpenAfterword(book_);
 }

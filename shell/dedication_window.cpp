@@ -5,38 +5,11 @@
 #include "reading/palettes.h"
 
 TFORM15::TFORM15(TComponent* owner, const BookWindows& book) : TForm(owner), book_(book) {
-    Field("Image1", Image1);
-    Field("Image2", Image2);
-    Field("Image3", Image3);
-    Field("Bevel1", Bevel1);
-    Field("Bevel2", Bevel2);
-    Field("Bevel3", Bevel3);
-    Field("Bevel4", Bevel4);
-    TPanel** panels[] = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5, &Panel6};
-    for (std::size_t i = 0; i < std::size(panels); ++i)
-        Field("Panel" + std::to_string(i + 1), *panels[i]);
-    Field("Timer1", Timer1);
-    Field("Timer2", Timer2);
-    Field("Timer3", Timer3);
-    Field("Timer4", Timer4);
-    Handler("FormClick", &TFORM15::FormClick);
-    Handler("FormMouseMove", &TFORM15::FormMouseMove);
-    Handler("FormKeyDown", &TFORM15::FormKeyDown);
-    Handler("FormKeyPress", &TFORM15::FormKeyPress);
-    Handler("FormDragOver", &TFORM15::FormDragOver);
-    Handler("FormDragDrop", &TFORM15::FormDragDrop);
-    Handler("Image1Click", &TFORM15::Image1Click);
-    Handler("Image1MouseMove", &TFORM15::Image1MouseMove);
-    Handler("Image1DragOver", &TFORM15::Image1DragOver);
-    Handler("Panel3MouseMove", &TFORM15::Panel3MouseMove);
-    Handler("Panel4MouseMove", &TFORM15::Panel4MouseMove);
-    Handler("Panel4MouseDown", &TFORM15::Panel4MouseDown);
-    Handler("Panel5MouseMove", &TFORM15::Panel5MouseMove);
-    Handler("Panel6MouseMove", &TFORM15::Panel6MouseMove);
+    BOOK_FORM_BIND(TFORM15_FIELDS, TFORM15_HANDLERS)
 }
 
 void TFORM15::Build() {
-    LoadFormLayout(*this, "TFORM15");
+    LoadFormLayout(*this);
     Image1->SetAccessibleName("헌사");
     Image2->SetAccessibleName("서명");
     Image3->SetAccessibleName("별자리 지도");

@@ -1,8 +1,32 @@
 #pragma once
 
 #include "book/windows.h"
-#include "platform/widgets/form.h"
+#include "platform/widgets/form_fields.h"
 #include "platform/widgets/stdctrls.h"
+
+// clang-format off
+#define TFORM15_FIELDS(F) \
+    F(TImage, Image1) F(TImage, Image2) F(TImage, Image3) \
+    F(TBevel, Bevel1) F(TBevel, Bevel2) F(TBevel, Bevel3) F(TBevel, Bevel4) \
+    F(TPanel, Panel1) F(TPanel, Panel2) F(TPanel, Panel3) F(TPanel, Panel4) F(TPanel, Panel5) \
+    F(TPanel, Panel6) \
+    F(TTimer, Timer1) F(TTimer, Timer2) F(TTimer, Timer3) F(TTimer, Timer4)
+#define TFORM15_HANDLERS(H) \
+    H(FormClick) \
+    H(FormMouseMove, TShiftState, int, int) \
+    H(FormKeyDown, int&, TShiftState) \
+    H(FormKeyPress, char32_t&) \
+    H(FormDragOver, TObject*, int, int, bool&) \
+    H(FormDragDrop, TObject*, int, int) \
+    H(Image1Click) \
+    H(Image1MouseMove, TShiftState, int, int) \
+    H(Image1DragOver, TObject*, int, int, bool&) \
+    H(Panel3MouseMove, TShiftState, int, int) \
+    H(Panel4MouseMove, TShiftState, int, int) \
+    H(Panel4MouseDown, TMouseButton, TShiftState, int, int) \
+    H(Panel5MouseMove, TShiftState, int, int) \
+    H(Panel6MouseMove, TShiftState, int, int)
+// clang-format on
 
 // The dedication, on top of everything when the book is opened. A key or a
 // touch of a side strip puts it away; the strips also darken part 1's
@@ -10,26 +34,7 @@
 class TFORM15 : public TForm {
   public:
     TFORM15(TComponent* owner, const BookWindows& book);
-    String ClassName() const override { return "TFORM15"; }
-    TImage *Image1, *Image2, *Image3;
-    TBevel *Bevel1, *Bevel2, *Bevel3, *Bevel4;
-    TPanel *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Panel6;
-    TTimer *Timer1, *Timer2, *Timer3, *Timer4;
-
-    void FormClick(TObject* Sender);
-    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void FormKeyDown(TObject* Sender, int& Key, TShiftState Shift);
-    void FormKeyPress(TObject* Sender, char32_t& Key);
-    void FormDragOver(TObject* Sender, TObject* Source, int X, int Y, bool& Accept);
-    void FormDragDrop(TObject* Sender, TObject* Source, int X, int Y);
-    void Image1Click(TObject* Sender);
-    void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Image1DragOver(TObject* Sender, TObject* Source, int X, int Y, bool& Accept);
-    void Panel3MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Panel4MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Panel4MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void Panel5MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Panel6MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    BOOK_FORM_MEMBERS(TFORM15, TFORM15_FIELDS, TFORM15_HANDLERS)
 
   protected:
     void Build() override;

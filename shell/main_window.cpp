@@ -12,55 +12,33 @@
 #include "shell/dedication_window.h"
 #include "shell/help_window.h"
 
-TForm5::TForm5(TComponent* owner, BookWindows& book) : TForm(owner), book_(book) {
-    TPanel** panels[] = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5,
-                         &Panel6, &Panel7, &Panel8, &Panel9};
-    for (std::size_t i = 0; i < std::size(panels); ++i)
-        Field("Panel" + std::to_string(i + 1), *panels[i]);
-    Field("Image1", Image1);
-    Field("Image2", Image2);
-    Field("Image3", Image3);
-    Field("BitBtn1", BitBtn1);
-    Field("BitBtn2", BitBtn2);
-    Field("ListBox1", ListBox1);
-    Field("MainMenu1", MainMenu1);
-    const std::pair<const char*, TMenuItem**> items[] = {
-        {"n6", &n6},   {"N11", &N11}, {"N21", &N21}, {"N31", &N31}, {"N41", &N41},
-        {"n7", &n7},   {"n8", &n8},   {"n9", &n9},   {"n10", &n10}, {"N14", &N14},
-        {"n2", &n2},   {"n3", &n3},   {"n4", &n4},   {"n1", &n1},   {"n5", &n5},
-        {"n15", &n15}, {"n16", &n16}, {"h2", &h2},   {"n17", &n17}, {"n18", &n18}};
-    for (const auto& [name, ref] : items) Field(name, *ref);
-    Field("Timer1", Timer1);
-    Field("Timer2", Timer2);
-    Field("PrinterSetupDialog1", PrinterSetupDialog1);
+namespace {
 
-    Handler("FormCreate", &TForm5::FormCreate);
-    Handler("BitBtn1Click", &TForm5::BitBtn1Click);
-    Handler("BitBtn2Click", &TForm5::BitBtn2Click);
-    Handler("Timer1Timer", &TForm5::Timer1Timer);
-    Handler("Timer2Timer", &TForm5::Timer2Timer);
-    Handler("Panel6MouseMove", &TForm5::Panel6MouseMove);
-    Handler("n6Click", &TForm5::n6Click);
-    Handler("N14Click", &TForm5::N14Click);
-    Handler("n15Click", &TForm5::n15Click);
-    Handler("n17Click", &TForm5::n17Click);
-    Handler("n18Click", &TForm5::n18Click);
-    Handler("N11Click", &TForm5::N11Click);
-    Handler("N21Click", &TForm5::N21Click);
-    Handler("N31Click", &TForm5::N31Click);
-    Handler("N41Click", &TForm5::N41Click);
-    Handler("n7Click", &TForm5::n7Click);
-    Handler("n8Click", &TForm5::n8Click);
-    Handler("n9Click", &TForm5::n9Click);
-    Handler("n10Click", &TForm5::n10Click);
-    Handler("n3Click", &TForm5::n3Click);
-    Handler("n4Click", &TForm5::n4Click);
-    Handler("n1Click", &TForm5::n1Click);
-    Handler("n16Click", &TForm5::n16Click);
+// The contents menu's commands that open a section, by the menu's rules.
+const struct {
+    const char* handler;
+    void (*open)(const BookWindows&);
+} kSectionCommands[] = {
+    {"N11Click", [](const BookWindows& b) { MenuOpenPart(b, 1); }},
+    {"N21Click", [](const BookWindows& b) { MenuOpenPart(b, 2); }},
+    {"N31Click", [](const BookWindows& b) { MenuOpenPart(b, 3); }},
+    {"N41Click", [](const BookWindows& b) { MenuOpenPart(b, 4); }},
+    {"n7Click", MenuOpenPreface},
+    {"n8Click", MenuOpenScribbles},
+    {"n9Click", MenuOpenLetters},
+    {"n10Click", MenuOpenAfterword},
+};
+
+}  // namespace
+
+TForm5::TForm5(TComponent* owner, BookWindows& book) : TForm(owner), book_(book) {
+    BOOK_FORM_BIND(TFORM5_FIELDS, TFORM5_HANDLERS)
+    for (const auto& command : kSectionCommands)
+        Handler(command.handler, [this, open = command.open](TObject*) { open(book_); });
 }
 
 void TForm5::Build() {
-    LoadFormLayout(*this, "TForm5");
+    LoadFormLayout(*this);
     Image1->SetAccessibleName("움직이는 별");
     Image2->SetAccessibleName("멈춘 별");
     Image3->SetAccessibleName("표지 그림");
@@ -159,31 +137,6 @@ void TForm5::n17Click(TObject*) {
 }
 void TForm5::n18Click(TObject*) {
     book_.about->Show();
-}
-
-void TForm5::N11Click(TObject*) {
-    MenuOpenPart(book_, 1);
-}
-void TForm5::N21Click(TObject*) {
-    MenuOpenPart(book_, 2);
-}
-void TForm5::N31Click(TObject*) {
-    MenuOpenPart(book_, 3);
-}
-void TForm5::N41Click(TObject*) {
-    MenuOpenPart(book_, 4);
-}
-void TForm5::n7Click(TObject*) {
-    MenuOpenPreface(book_);
-}
-void TForm5::n8Click(TObject*) {
-    MenuOpenScribbles(book_);
-}
-void TForm5::n9Click(TObject*) {
-    MenuOpenLetters(book_);
-}
-void TForm5::n10Click(TObject*) {
-    MenuOpenAfterword(book_);
 }
 
 void TForm5::n3Click(TObject*) {

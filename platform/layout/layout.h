@@ -16,6 +16,10 @@ void LoadFormFromText(TComponent& form, const String& text, const String& file,
 // Builds a form from the embedded layout of its class, or the override set
 // for that class.
 void LoadFormLayout(TComponent& form, const String& className);
+// The same, for the class the form says it is.
+inline void LoadFormLayout(TComponent& form) {
+    LoadFormLayout(form, form.ClassName());
+}
 
 // Lets a test replace the layout of one class (a broken one, say).
 void SetLayoutOverride(const String& className, const String& text,
