@@ -12,6 +12,18 @@ namespace catalogue {
 
 enum class Section { Part1, Part2, Part3, Part4, Letters };
 
+// The four numbered parts come first, in order; the letters have no number.
+inline constexpr int kPartCount = 4;
+constexpr Section PartSection(int part) {
+    return static_cast<Section>(part - 1);
+}
+constexpr int PartNumber(Section s) {
+    return static_cast<int>(s) + 1;
+}
+
+// Every palette has this many entries, RadioButton1 to RadioButton14.
+inline constexpr int kPaletteEntries = 14;
+
 struct Page {
     int number;              // place in the section (and on its palette); 0 = the preface
     int slot;                // N of ImageN in the page window

@@ -8,7 +8,7 @@
 namespace {
 
 bool HasCheckedEntry(const TForm& palette) {
-    for (int n = 1; n <= 14; ++n)
+    for (int n = 1; n <= catalogue::kPaletteEntries; ++n)
         if (TRadioButton* entry = PaletteEntry(palette, n); entry && entry->Checked()) return true;
     return false;
 }

@@ -14,8 +14,9 @@ void Close(std::initializer_list<TForm*> windows) {
 }
 
 catalogue::Section PartSection(int part) {
-    if (part < 1 || part > 4) throw std::logic_error("no part " + std::to_string(part));
-    return static_cast<catalogue::Section>(part - 1);
+    if (part < 1 || part > catalogue::kPartCount)
+        throw std::logic_error("no part " + std::to_string(part));
+    return catalogue::PartSection(part);
 }
 
 TForm& PageWindow(const BookWindows& book, int part) {
@@ -28,10 +29,10 @@ TForm& Palette(const BookWindows& book, int part) {
 
 // The page windows, then the palettes, of the parts other than `part`, in part order.
 void CloseOtherParts(const BookWindows& book, int part) {
-    for (int p = 1; p <= 4; ++p)
+    for (int p = 1; p <= catalogue::kPartCount; ++p)
         if (p != part) PageWindow(book, p).Close();
     book.letters.Form().Close();
-    for (int p = 1; p <= 4; ++p)
+    for (int p = 1; p <= catalogue::kPartCount; ++p)
         if (p != part) Palette(book, p).Close();
     book.lettersPalette.Form().Close();
 }

@@ -3,20 +3,19 @@
 #include "platform/layout/layout.h"
 #include "reading/pages.h"
 
-namespace {
-
-template <std::size_t N>
-void SlotFields(TForm& form, std::array<TImage*, N>& images) {
-    for (std::size_t n = 1; n < N; ++n) form.Field("Image" + std::to_string(n), images[n]);
+TPageWindow::TPageWindow(TComponent* owner, const BookWindows& book, catalogue::Section section)
+    : TSectionForm(owner, section, Kind::PageWindow), book_(book) {
+    Field("Panel1", Panel1);
 }
 
-}  // namespace
-
-TPageWindow::TPageWindow(TComponent* owner, const BookWindows& book, catalogue::Section section)
-    : TSectionForm(owner, section, Kind::PageWindow), book_(book) {}
-
+// Slots and timer are taken as the layout has them: their number differs
+// from window to window (part 1 has a picture beyond its slots, and only
+// some have a timer).
 void TPageWindow::Build() {
-    LoadFormLayout(*this, ClassName());
+    LoadFormLayout(*this);
+    for (std::size_t n = 1; n < Image.size(); ++n)
+        Image[n] = dynamic_cast<TImage*>(FindComponent("Image" + std::to_string(n)));
+    Timer1 = dynamic_cast<TTimer*>(FindComponent("Timer1"));
     NameSlots();
 }
 
@@ -32,14 +31,12 @@ void TPageWindow::NameSlots() {
     // The letters' panel carries a farewell that its pages always cover:
     // a screen reader, which reads the panel with every page on it, is
     // told the section instead.
-    if (s.section == catalogue::Section::Letters)
-        if (auto* panel = dynamic_cast<TControl*>(FindComponent("Panel1")))
-            panel->SetAccessibleName(SectionTitle(s));
+    if (s.section == catalogue::Section::Letters) Panel1->SetAccessibleName(SectionTitle(s));
     // A cover shows the emblem on the panel's caption, which is read spaced out.
     for (int n : s.coverSlots)
         if (n)
             PictureSlot(*this, n)->SetAccessibleDescription(
-                "제 " + std::to_string(static_cast<int>(s.section) + 1) + " 부 " + String(s.name));
+                "제 " + std::to_string(catalogue::PartNumber(s.section)) + " 부 " + String(s.name));
     // The palettes are created before the page windows.
     TForm* palette = PaletteOf(book_, s.section);
     if (!palette) return;
@@ -50,11 +47,7 @@ void TPageWindow::NameSlots() {
             });
 }
 
-TForm1::TForm1(TComponent* owner, const BookWindows& book)
-    : TPageWindow(owner, book, catalogue::Section::Part1) {
-    Field("Panel1", Panel1);
-    SlotFields(*this, Image);
-    Field("Timer1", Timer1);
+TForm1::TForm1(TComponent* owner, const BookWindows& book) : TPageWindowOf(owner, book) {
     Handler("Timer1Timer", &TForm1::Timer1Timer);
 }
 
@@ -67,30 +60,4 @@ void TForm1::Build() {
 // the panel black; it is kept as the layout wires it.
 void TForm1::Timer1Timer(TObject*) {
     if (Image[1]->Width() > Panel1->Width()) Panel1->SetColor(clBlack);
-}
-
-TForm2::TForm2(TComponent* owner, const BookWindows& book)
-    : TPageWindow(owner, book, catalogue::Section::Part2) {
-    Field("Panel1", Panel1);
-    SlotFields(*this, Image);
-}
-
-TForm3::TForm3(TComponent* owner, const BookWindows& book)
-    : TPageWindow(owner, book, catalogue::Section::Part3) {
-    Field("Panel1", Panel1);
-    SlotFields(*this, Image);
-}
-
-TForm4::TForm4(TComponent* owner, const BookWindows& book)
-    : TPageWindow(owner, book, catalogue::Section::Part4) {
-    Field("Panel1", Panel1);
-    SlotFields(*this, Image);
-    Field("Timer1", Timer1);
-}
-
-TForm6::TForm6(TComponent* owner, const BookWindows& book)
-    : TPageWindow(owner, book, catalogue::Section::Letters) {
-    Field("Panel1", Panel1);
-    SlotFields(*this, Image);
-    Field("Timer1", Timer1);
 }

@@ -67,7 +67,7 @@ String Trimmed(std::string_view s) {
 String SectionTitle(const catalogue::SectionInfo& section) {
     return section.section == catalogue::Section::Letters
                ? String(section.name)
-               : std::to_string(static_cast<int>(section.section) + 1) + "부 " +
+               : std::to_string(catalogue::PartNumber(section.section)) + "부 " +
                      String(section.name);
 }
 

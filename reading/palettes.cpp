@@ -8,33 +8,22 @@
 TPaletteWindow::TPaletteWindow(TComponent* owner, const BookWindows& book,
                                catalogue::Section section)
     : TSectionForm(owner, section, Kind::Palette), book_(book) {
-    for (int n = 1; n <= 14; ++n)
+    for (int n = 1; n <= catalogue::kPaletteEntries; ++n)
         Handler("RadioButton" + std::to_string(n) + "Click", [this, n](TObject*) { Choose(n); });
 }
 
 void TPaletteWindow::Build() {
-    LoadFormLayout(*this, ClassName());
+    LoadFormLayout(*this);
     // The bars above and below the entries and the rule beside them.
     for (const char* name : {"Panel1", "Panel2", "Panel3"})
         if (auto* c = dynamic_cast<TControl*>(FindComponent(name))) c->SetDecorative(true);
 }
 
-TForm8::TForm8(TComponent* owner, const BookWindows& book)
-    : TPaletteWindow(owner, book, catalogue::Section::Part1) {}
-TForm10::TForm10(TComponent* owner, const BookWindows& book)
-    : TPaletteWindow(owner, book, catalogue::Section::Part2) {}
-TForm11::TForm11(TComponent* owner, const BookWindows& book)
-    : TPaletteWindow(owner, book, catalogue::Section::Part3) {}
-TForm12::TForm12(TComponent* owner, const BookWindows& book)
-    : TPaletteWindow(owner, book, catalogue::Section::Part4) {}
-TForm13::TForm13(TComponent* owner, const BookWindows& book)
-    : TPaletteWindow(owner, book, catalogue::Section::Letters) {}
-
 void TPaletteWindow::Choose(int entry) {
     // An entry chosen without the pointer (by assistive technology) takes
     // the keyboard from its sibling, so that what the page says is told on
     // the entry that chose it.
-    for (int n = 1; n <= 14; ++n)
+    for (int n = 1; n <= catalogue::kPaletteEntries; ++n)
         if (TRadioButton* e = PaletteEntry(*this, n); e && e->Focused() && n != entry) {
             PaletteEntry(*this, entry)->SetFocus();
             break;
@@ -59,7 +48,7 @@ void GiveKeyboardToPalette(const BookWindows& book) {
     for (const auto& s : catalogue::kSections) {
         TForm* palette = PaletteOf(book, s.section);
         if (!palette || !palette->Visible()) continue;
-        for (int n = 1; n <= 14; ++n) {
+        for (int n = 1; n <= catalogue::kPaletteEntries; ++n) {
             TRadioButton* entry = PaletteEntry(*palette, n);
             if (entry && entry->Checked()) return entry->SetFocus();
         }

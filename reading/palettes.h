@@ -2,7 +2,7 @@
 
 #include "book/windows.h"
 #include "platform/widgets/buttons.h"
-#include "platform/widgets/form.h"
+#include "platform/widgets/form_fields.h"
 #include "platform/widgets/stdctrls.h"
 #include "reading/pages.h"
 
@@ -11,46 +11,39 @@
 // pattern (Choose), so they are bound by name rather than written out.
 class TPaletteWindow : public TSectionForm {
   public:
-    TPaletteWindow(TComponent* owner, const BookWindows& book, catalogue::Section section);
     // What every entry's click does: its page in the section's page window,
     // then the contents window to the front.
     void Choose(int entry);
 
   protected:
+    TPaletteWindow(TComponent* owner, const BookWindows& book, catalogue::Section section);
     void Build() override;
 
   private:
     const BookWindows& book_;
 };
 
-class TForm8 : public TPaletteWindow {
+template <catalogue::Section S, TClassName Class>
+class TPaletteWindowOf : public TPaletteWindow {
   public:
-    TForm8(TComponent* owner, const BookWindows& book);
-    String ClassName() const override { return "TForm8"; }
+    TPaletteWindowOf(TComponent* owner, const BookWindows& book) : TPaletteWindow(owner, book, S) {}
+    String ClassName() const override { return Class.text; }
 };
 
-class TForm10 : public TPaletteWindow {
-  public:
-    TForm10(TComponent* owner, const BookWindows& book);
-    String ClassName() const override { return "TForm10"; }
+class TForm8 final : public TPaletteWindowOf<catalogue::Section::Part1, "TForm8"> {
+    using TPaletteWindowOf::TPaletteWindowOf;
 };
-
-class TForm11 : public TPaletteWindow {
-  public:
-    TForm11(TComponent* owner, const BookWindows& book);
-    String ClassName() const override { return "TForm11"; }
+class TForm10 final : public TPaletteWindowOf<catalogue::Section::Part2, "TForm10"> {
+    using TPaletteWindowOf::TPaletteWindowOf;
 };
-
-class TForm12 : public TPaletteWindow {
-  public:
-    TForm12(TComponent* owner, const BookWindows& book);
-    String ClassName() const override { return "TForm12"; }
+class TForm11 final : public TPaletteWindowOf<catalogue::Section::Part3, "TForm11"> {
+    using TPaletteWindowOf::TPaletteWindowOf;
 };
-
-class TForm13 : public TPaletteWindow {
-  public:
-    TForm13(TComponent* owner, const BookWindows& book);
-    String ClassName() const override { return "TForm13"; }
+class TForm12 final : public TPaletteWindowOf<catalogue::Section::Part4, "TForm12"> {
+    using TPaletteWindowOf::TPaletteWindowOf;
+};
+class TForm13 final : public TPaletteWindowOf<catalogue::Section::Letters, "TForm13"> {
+    using TPaletteWindowOf::TPaletteWindowOf;
 };
 
 // The shown palette, in section order, takes the keyboard, at its checked
