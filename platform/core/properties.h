@@ -135,10 +135,12 @@ struct TComponentClass {
 // Registers a class the layouts may name.
 void RegisterComponentClass(const String& className, ComponentFactory create,
                             const TPropertyTable& properties);
+// Registers T under the name it gives itself (BOOK_COMPONENT_CLASS).
 template <class T>
-void RegisterComponentClass(const String& className) {
+void RegisterComponentClass() {
     RegisterComponentClass(
-        className, [](TComponent* owner) -> TComponent* { return new T(owner); }, T::Table());
+        T::kClassName, [](TComponent* owner) -> TComponent* { return new T(owner); }, T::Table());
 }
+
 // The registered class of that name, or null.
 const TComponentClass* FindComponentClass(const String& className);

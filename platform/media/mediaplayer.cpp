@@ -267,7 +267,7 @@ const TPropertyTable& TMediaPlayer::Table() {
 }
 
 void RegisterMediaPlayerClass() {
-    RegisterComponentClass<TMediaPlayer>("TMediaPlayer");
+    RegisterComponentClass<TMediaPlayer>();
 }
 
 // ------------------------------------------------------------ the bar

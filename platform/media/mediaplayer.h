@@ -24,9 +24,7 @@ class TMediaPlayer : public TWinControl {
     explicit TMediaPlayer(TComponent* owner);
     // Closes the open file.
     ~TMediaPlayer() override;
-    String ClassName() const override { return "TMediaPlayer"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TMediaPlayer)
 
     // Where a video's picture goes, for players made from now on; tests
     // choose Discard so that no window of the media system appears.

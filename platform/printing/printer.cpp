@@ -284,7 +284,7 @@ std::function<bool(QDialog&)> TPrinterSetupDialog::NextAnswer;
 TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner) : TComponent(owner) {}
 
 void RegisterPrinterClasses() {
-    RegisterComponentClass<TPrinterSetupDialog>("TPrinterSetupDialog");
+    RegisterComponentClass<TPrinterSetupDialog>();
 }
 
 bool TPrinterSetupDialog::Execute() {

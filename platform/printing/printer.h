@@ -79,7 +79,7 @@ std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
 class TPrinterSetupDialog : public TComponent {
   public:
     explicit TPrinterSetupDialog(TComponent* owner);
-    String ClassName() const override { return "TPrinterSetupDialog"; }
+    BOOK_COMPONENT_NAME(TPrinterSetupDialog)
 
     // True when the reader confirmed.
     bool Execute();

@@ -465,8 +465,8 @@ const TPropertyTable& TListBox::Table() {
 }
 
 void RegisterButtonControls() {
-    RegisterComponentClass<TButton>("TButton");
-    RegisterComponentClass<TBitBtn>("TBitBtn");
-    RegisterComponentClass<TRadioButton>("TRadioButton");
-    RegisterComponentClass<TListBox>("TListBox");
+    RegisterComponentClass<TButton>();
+    RegisterComponentClass<TBitBtn>();
+    RegisterComponentClass<TRadioButton>();
+    RegisterComponentClass<TListBox>();
 }

@@ -13,9 +13,7 @@
 class TButton : public TWinControl {
   public:
     explicit TButton(TComponent* owner);
-    String ClassName() const override { return "TButton"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TButton)
     bool Default() const { return default_; }
     void SetDefault(bool on) { default_ = on; }
     bool Cancel() const { return cancel_; }
@@ -36,9 +34,7 @@ class TBitBtn : public TButton {
   public:
     explicit TBitBtn(TComponent* owner);
     ~TBitBtn() override;
-    String ClassName() const override { return "TBitBtn"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TBitBtn)
     TPicture& Glyph() { return glyph_; }
     const TPicture& Glyph() const { return glyph_; }
     int Margin() const { return margin_; }  // glyph from the left edge; -1 centres
@@ -72,9 +68,7 @@ class TBitBtn : public TButton {
 class TRadioButton : public TWinControl {
   public:
     explicit TRadioButton(TComponent* owner);
-    String ClassName() const override { return "TRadioButton"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TRadioButton)
     bool Checked() const;
     void SetChecked(bool on);
     void SetCaption(const String& caption) override;
@@ -90,9 +84,7 @@ class TRadioButton : public TWinControl {
 class TListBox : public TWinControl {
   public:
     explicit TListBox(TComponent* owner);
-    String ClassName() const override { return "TListBox"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TListBox)
     const std::vector<String>& Items() const { return items_; }
     void SetItems(const std::vector<String>& items);
     int ItemIndex() const;

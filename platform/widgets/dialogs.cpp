@@ -108,5 +108,5 @@ const TPropertyTable& TOpenDialog::Table() {
 }
 
 void RegisterDialogClasses() {
-    RegisterComponentClass<TOpenDialog>("TOpenDialog");
+    RegisterComponentClass<TOpenDialog>();
 }

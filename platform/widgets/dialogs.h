@@ -17,9 +17,7 @@ class QFileDialog;
 class TOpenDialog : public TComponent {
   public:
     explicit TOpenDialog(TComponent* owner);
-    String ClassName() const override { return "TOpenDialog"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TOpenDialog)
 
     const String& Filter() const { return filter_; }
     void SetFilter(const String& f) { filter_ = f; }

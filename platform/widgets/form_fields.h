@@ -34,9 +34,7 @@ struct TClassName {
 // the fields and the handlers' declarations.
 #define BOOK_FORM_MEMBERS(Class, FIELDS, HANDLERS) \
     using BookFormSelf = Class;                    \
-    String ClassName() const override {            \
-        return #Class;                             \
-    }                                              \
+    BOOK_COMPONENT_NAME(Class)                     \
     FIELDS(BOOK_FORM_FIELD_MEMBER)                 \
     HANDLERS(BOOK_FORM_HANDLER_MEMBER)
 

@@ -287,6 +287,6 @@ void TMainMenu::Popup(TMenuItem* barItem) {
 }
 
 void RegisterMenuClasses() {
-    RegisterComponentClass<TMainMenu>("TMainMenu");
-    RegisterComponentClass<TMenuItem>("TMenuItem");
+    RegisterComponentClass<TMainMenu>();
+    RegisterComponentClass<TMenuItem>();
 }

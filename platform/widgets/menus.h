@@ -16,11 +16,9 @@ class TMenuItem : public TComponent {
   public:
     explicit TMenuItem(TComponent* owner);
     ~TMenuItem() override;
-    String ClassName() const override { return "TMenuItem"; }
     // A menu item has no place in the designer: none of the properties
     // every component has.
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TMenuItem)
     TNesting Holds() const override { return TNesting::MenuItems; }
     String PlaceIn(TComponent& parent) override;
 
@@ -60,7 +58,7 @@ class TMainMenu : public TComponent {
   public:
     explicit TMainMenu(TComponent* owner);
     ~TMainMenu() override;
-    String ClassName() const override { return "TMainMenu"; }
+    BOOK_COMPONENT_NAME(TMainMenu)
     TNesting Holds() const override { return TNesting::MenuItems; }
 
     // The items of the menu bar.

@@ -360,9 +360,9 @@ void TTimer::Tick() {
 }
 
 void RegisterStandardControls() {
-    RegisterComponentClass<TPanel>("TPanel");
-    RegisterComponentClass<TImage>("TImage");
-    RegisterComponentClass<TBevel>("TBevel");
-    RegisterComponentClass<TLabel>("TLabel");
-    RegisterComponentClass<TTimer>("TTimer");
+    RegisterComponentClass<TPanel>();
+    RegisterComponentClass<TImage>();
+    RegisterComponentClass<TBevel>();
+    RegisterComponentClass<TLabel>();
+    RegisterComponentClass<TTimer>();
 }

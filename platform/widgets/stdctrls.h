@@ -13,9 +13,7 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 class TPanel : public TWinControl {
   public:
     explicit TPanel(TComponent* owner);
-    String ClassName() const override { return "TPanel"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TPanel)
 
     TBevelCut BevelOuter() const { return bevelOuter_; }
     void SetBevelOuter(TBevelCut v);
@@ -43,9 +41,7 @@ class TPanel : public TWinControl {
 class TImage : public TGraphicControl {
   public:
     using TGraphicControl::TGraphicControl;
-    String ClassName() const override { return "TImage"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TImage)
 
     TPicture& Picture() { return picture_; }
     const TPicture& Picture() const { return picture_; }
@@ -76,9 +72,7 @@ class TImage : public TGraphicControl {
 class TBevel : public TGraphicControl {
   public:
     using TGraphicControl::TGraphicControl;
-    String ClassName() const override { return "TBevel"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TBevel)
 
     TBevelShape Shape() const { return shape_; }
     void SetShape(TBevelShape v);
@@ -98,9 +92,7 @@ class TBevel : public TGraphicControl {
 class TLabel : public TGraphicControl {
   public:
     explicit TLabel(TComponent* owner);
-    String ClassName() const override { return "TLabel"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TLabel)
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool on);
@@ -128,9 +120,7 @@ class TTimer : public TComponent {
   public:
     explicit TTimer(TComponent* owner);
     ~TTimer() override;
-    String ClassName() const override { return "TTimer"; }
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_CLASS(TTimer)
 
     int Interval() const { return interval_; }
     void SetInterval(int ms);
