@@ -1,6 +1,8 @@
 #include "platform/widgets/font.h"
 
+#ifdef BOOK_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <QFont>
 #include <QFontDatabase>
@@ -46,8 +48,12 @@ bool HangulFontInstalled() {
     return !QFontDatabase::families(QFontDatabase::Korean).isEmpty();
 }
 
+#ifdef BOOK_HAVE_FONTCONFIG
 TFontConfigReader::TFontConfigReader() : worker_([] { FcInit(); }) {}
+#else
+TFontConfigReader::TFontConfigReader() = default;
+#endif
 
 TFontConfigReader::~TFontConfigReader() {
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }

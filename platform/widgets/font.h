@@ -31,7 +31,8 @@ bool HangulFontInstalled();
 // application object and the first window are made, before anything else
 // runs beside them: the first caption drawn needs it, and on the GUI thread
 // it would come after the window is mapped. The same files are read, so
-// nothing drawn changes. The destructor waits for the thread.
+// nothing drawn changes. The destructor waits for the thread. Without
+// fontconfig (BOOK_FONTCONFIG off) it does nothing.
 class TFontConfigReader {
   public:
     TFontConfigReader();
