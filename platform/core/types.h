@@ -59,6 +59,26 @@ std::uint32_t ColorToRGB(TColor c);
 bool IdentToColor(const String& name, TColor& out);
 String ColorToString(TColor c);
 
+struct TRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
+    bool operator==(const TRect&) const = default;
+};
+
+// A window's frame around its client area, or any four edges' widths.
+struct TMargins {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TMargins&) const = default;
+    TMargins operator+(const TMargins& o) const {
+        return {Left + o.Left, Top + o.Top, Right + o.Right, Bottom + o.Bottom};
+    }
+    TMargins operator-(const TMargins& o) const {
+        return {Left - o.Left, Top - o.Top, Right - o.Right, Bottom - o.Bottom};
+    }
+};
+
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };

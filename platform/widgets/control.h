@@ -10,14 +10,6 @@ class QPainter;
 class QWidget;
 class TWinControl;
 
-struct TRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-    bool operator==(const TRect&) const = default;
-};
-
 // What a control is to assistive technology; arNone leaves it, and what
 // lies on it, out of what assistive technology sees.
 enum TAccessibleRole { arNone, arPane, arGraphic, arText, arSeparator };

@@ -7,23 +7,14 @@
 #include <optional>
 
 #include "platform/widgets/control.h"
+#include "platform/windowing/frame_model.h"
+#include "platform/windowing/window_manager.h"
 
 class QKeyEvent;
 class QMenuBar;
 class QTimer;
 class TMainMenu;
 class TPicture;
-
-struct TMargins {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    bool operator==(const TMargins&) const = default;
-    TMargins operator+(const TMargins& o) const {
-        return {Left + o.Left, Top + o.Top, Right + o.Right, Bottom + o.Bottom};
-    }
-    TMargins operator-(const TMargins& o) const {
-        return {Left - o.Left, Top - o.Top, Right - o.Right, Bottom - o.Bottom};
-    }
-};
 
 // A top-level window. Left, Top, Width and Height are its outer frame in
 // screen pixels; the layer keeps its own model of the frame and pushes it to
@@ -42,7 +33,7 @@ class TForm : public TWinControl {
     void SetFormStyle(TFormStyle v);
     TPosition Position() const { return position_; }
     void SetPosition(TPosition v);
-    TWindowState WindowState() const { return windowState_; }
+    TWindowState WindowState() const { return frame_.State(); }
     void SetWindowState(TWindowState v);
     TPrintScale PrintScale() const { return printScale_; }
     void SetPrintScale(TPrintScale v) { printScale_ = v; }
@@ -66,7 +57,9 @@ class TForm : public TWinControl {
     int ClientHeight() const override;
     void SetClientWidth(int w);
     void SetClientHeight(int h);
-    TMargins FrameMargins() const { return margins_; }
+    TMargins FrameMargins() const { return frame_.Margins(); }
+    // Where the frame model stands with this window.
+    const TFormFrame& Frame() const { return frame_; }
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool visible) override;
@@ -132,7 +125,8 @@ class TForm : public TWinControl {
     // Applies the stored size and place, scaled to this screen.
     void Loaded() override;
 
-    // Called by the window.
+    // Called by the window, and by the window manager's reports.
+    void WindowManagerReported(TWmReport what);
     void WindowReported();
     void WindowCloseRequested();
     void WindowResized();
@@ -147,24 +141,24 @@ class TForm : public TWinControl {
 
   private:
     void ApplyWindowFlags();
+    void ApplyHints();
     void ApplyTabOrder();
     void CentreOnScreen();
-    TMargins ExpectedMargins() const;
-    TMargins ReportedMargins() const;
-    void EstimateFrameOfStyle();
-    static void TakeFrameEstimates();
+    TRect Centred(const TRect& r) const;
+    void Apply(const TFrameStep& step);
+    void StyleFrameChanged();
+    void AskFrameEstimate();
+    void TakeFrameEstimates();
     void LearnFrameOfStyle();
-    void AdoptFrameOfStyle();
-    void OfferOnlyWhatTheStyleHas();
     void Settle();
-    void Expect(TWindowState state, std::optional<TRect> frame, int retries);
+    bool AwaitsReports() const;
     int MenuHeight() const;
     void PlaceClient();
+    void KeyboardAfterShowing(bool appearing, QWidget* hadKeyboard);
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     TFormStyle formStyle_ = fsNormal;
     TPosition position_ = poDesigned;
-    TWindowState windowState_ = wsNormal;
     TPrintScale printScale_ = poProportional;
     bool autoScroll_ = true;
     TMainMenu* menu_ = nullptr;
@@ -175,23 +169,9 @@ class TForm : public TWinControl {
     int textHeight_ = 13;
     int designLeft_ = 0, designTop_ = 0;
     int designOuterW_ = -1, designOuterH_ = -1, designClientW_ = -1, designClientH_ = -1;
-    TMargins margins_;        // the frame around the client now
-    TMargins normalMargins_;  // ... and in the normal state
-    TRect normalFrame_;
-    // What the book last asked of the window manager, until it is done.
-    struct Request {
-        TWindowState state;
-        std::optional<TRect> frame;
-        int retries;
-    };
-    std::optional<Request> request_;
-    std::chrono::steady_clock::time_point requestTime_;
+    TFormFrame frame_;
     QTimer* settle_ = nullptr;
     bool loaded_ = false;
-    bool widthByBook_ = false;  // set since the layout was loaded
-    bool heightByBook_ = false;
-    bool marginsSeen_ = false;       // the window manager framed it with margins_
-    bool centredAtShowing_ = false;  // centred when it last appeared
     bool pushing_ = false;
     struct FieldSlot {
         std::function<bool(TComponent*)> assign;
@@ -208,6 +188,10 @@ class TForm : public TWinControl {
 // makes its first window the main one (TApplication::CreateForm).
 TForm* MainForm();
 void SetMainForm(TForm* form, std::function<void()> endProgram);
+
+// Forgets what was learnt of the desktop's frames, as for a window manager
+// never met (tests put one of their own in place).
+void ResetDesktopFrames();
 
 // Set on the top-level windows of the book's forms.
 extern const char* const kBookWindow;

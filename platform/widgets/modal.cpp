@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "platform/widgets/form.h"
+#include "platform/windowing/window_manager.h"
 
 namespace {
 // The book's window that last had the keyboard.
@@ -53,6 +54,6 @@ int RunModal(QWidget& modal, const std::function<int()>& scripted) {
         result = dialog->exec();
     }
     modal.hide();
-    if (owner && owner->isVisible()) owner->activateWindow();
+    if (owner && owner->isVisible()) WindowManager().Activate(owner);
     return result;
 }

@@ -28,7 +28,16 @@ void ChooseWindowSystem() {
     if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }
 
-bool HasDisplay() {
+TWindowSystem CurrentWindowSystem() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return TWindowSystem::Headless;
     const QString p = QGuiApplication::platformName();
-    return p != "offscreen" && p != "minimal";
+    if (p == "xcb") return TWindowSystem::X11;
+    if (p.startsWith("wayland")) return TWindowSystem::Wayland;
+    if (p == "offscreen" || p == "minimal") return TWindowSystem::Headless;
+    return TWindowSystem::Other;
+}
+
+bool HasDisplay() {
+    return CurrentWindowSystem() != TWindowSystem::Headless;
 }

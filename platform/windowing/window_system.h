@@ -18,6 +18,11 @@ std::string ChooseQtPlatform(const SessionEnvironment& env);
 // Applies the choice to this process; before the application object exists.
 void ChooseWindowSystem();
 
+// The window system the toolkit runs on, once the application object
+// exists: the one place that tells them apart.
+enum class TWindowSystem { X11, Wayland, Headless, Other };
+TWindowSystem CurrentWindowSystem();
+
 // True when a real window system is present (not the offscreen one).
 bool HasDisplay();
 

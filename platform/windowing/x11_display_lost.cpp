@@ -1,5 +1,3 @@
-#include <QGuiApplication>
-
 #include "platform/windowing/window_system.h"
 
 // After the toolkit's headers: Xlib's macros (Status, Bool) break them.
@@ -23,5 +21,5 @@ int DisplayLost(Display*) {
 }  // namespace
 
 void EndAtOnceWhenTheDisplayIsLost() {
-    if (QGuiApplication::platformName() == "xcb") XSetIOErrorHandler(DisplayLost);
+    if (CurrentWindowSystem() == TWindowSystem::X11) XSetIOErrorHandler(DisplayLost);
 }

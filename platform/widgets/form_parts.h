@@ -1,0 +1,12 @@
+#pragma once
+
+// Shared by the parts of TForm (form.cpp, form_frame.cpp, form_showing.cpp);
+// private to the widgets library.
+
+#include <set>
+
+class TForm;
+
+// Every form there is: a style's frame learnt on one concerns them all, and
+// the window manager's reports are handed to the form of their window.
+std::set<TForm*>& FormsOnScreen();

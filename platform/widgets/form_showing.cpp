@@ -1,0 +1,172 @@
+// TForm's showing, hiding, centring and activation.
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/core/guard.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/form_parts.h"
+#include "platform/widgets/screen.h"
+#include "platform/windowing/window_manager.h"
+#include "platform/windowing/window_system.h"
+
+namespace {
+
+// How long Show waits for the window manager to map a window it brings up
+// (so that it can be activated before whatever the handler raises next),
+// and to frame the first window of a style (so that the rest of the handler
+// reads real frames). openbox, metacity, xfwm4, icewm and kwin map a window
+// within 10-50 ms here; ten times that allows for a loaded machine, and a
+// window manager that does not answer holds a handler up this long.
+constexpr std::chrono::milliseconds kMappedBound{500};
+
+bool ToolStyle(TFormBorderStyle s) {
+    return s == bsToolWindow || s == bsSizeToolWin;
+}
+
+}  // namespace
+
+void TForm::SetPosition(TPosition v) {
+    if (v == position_) return;
+    position_ = v;
+    if (v == poScreenCenter && visible_) {
+        CentreOnScreen();
+        position_ = poDesigned;
+    }
+}
+
+TRect TForm::Centred(const TRect& r) const {
+    const int l = std::max(0, (Screen->Width() - r.Width()) / 2);
+    const int t = std::max(0, (Screen->Height() - r.Height()) / 2);
+    return {l, t, l + r.Width(), t + r.Height()};
+}
+
+void TForm::CentreOnScreen() {
+    // A tool window has no maximise of its own; one that a window manager
+    // maximised all the same is placed in its normal state.
+    if (ToolStyle(borderStyle_) && frame_.State() == wsMaximized) SetWindowState(wsNormal);
+    const TRect centred = Centred(BoundsRect());
+    if (frame_.State() == wsMaximized) {
+        const TRect n = frame_.NormalFrame();
+        frame_.MoveNormalFrame(
+            {centred.Left, centred.Top, centred.Left + n.Width(), centred.Top + n.Height()});
+        return;
+    }
+    SetBounds(centred.Left, centred.Top, width_, height_);
+}
+
+void TForm::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    if (visible) {
+        // The screen needs the sizes left for later now.
+        for (const TComponent* c : Components())
+            if (const auto* control = dynamic_cast<const TControl*>(c)) control->SettleSize();
+        TakeFrameEstimates();
+        StyleFrameChanged();
+        // Centring is armed for one showing only.
+        const bool centred = position_ == poScreenCenter;
+        frame_.Showing(centred);
+        if (centred) {
+            CentreOnScreen();
+            position_ = poDesigned;
+        }
+        visible_ = true;
+        PushBounds();
+        ApplyHints();
+        if (frame_.State() == wsMaximized)
+            window_->showMaximized();
+        else
+            window_->show();
+        if (!shownBefore_) {
+            shownBefore_ = true;
+            // The faces the first paint needs are loaded while the window
+            // manager frames and maps the window, not after its exposure.
+            WindowManager().Flush();
+            MeasureCaptions(*this);
+            // The toolkit gives the keyboard to this control once the window
+            // is active, in place of the first in the tab order.
+            if (TWinControl* c = ActiveControl(); c && c->Handle()->focusPolicy() != Qt::NoFocus)
+                c->Handle()->setFocus(Qt::OtherFocusReason);
+        }
+        Apply(frame_.Shown(BoundsRect(), AwaitsReports(), std::chrono::steady_clock::now()));
+    } else {
+        visible_ = false;
+        frame_.Hidden();
+        window_->hide();
+        if (OnHide) Guard([this] { OnHide(this); });
+    }
+}
+
+void TForm::BringToFront() {
+    if (!visible_) return;
+    window_->raise();
+}
+
+namespace {
+
+// Any widget of the window may be the first painted (a client area covered
+// by its panels gets no paint of its own): watches them all.
+class FirstPaintWatch : public QObject {
+  public:
+    FirstPaintWatch(QWidget* window, std::function<void()> then)
+        : QObject(window), window_(window), then_(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint && then_ && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_) {
+            qApp->removeEventFilter(this);
+            // After the paint has reached the screen.
+            QTimer::singleShot(0, std::move(then_));
+            then_ = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    std::function<void()> then_;
+};
+
+}  // namespace
+
+void TForm::AfterFirstPaint(std::function<void()> then) {
+    new FirstPaintWatch(Window(), std::move(then));
+}
+
+void TForm::Show() {
+    const bool appearing = !visible_;
+    QWidget* hadKeyboard = QApplication::activeWindow();
+    SetVisible(true);
+    // Minimised by the reader through the window manager: shown means on
+    // the screen again, in its place in the order the handler raises windows.
+    const auto wm = WindowManager().State(window_);
+    const bool minimised = (wm && wm->minimised) || window_->windowState() & Qt::WindowMinimized;
+    if (minimised) WindowManager().Unminimise(window_);
+    BringToFront();
+    if (!appearing && !minimised) return;
+    // On X the toolkit would ask for the activation only once it learns the
+    // window is mapped, after whatever the handler raises next, and the
+    // window manager would stack the window above that: the book waits for
+    // the mapping and asks at once, in order.
+    const bool mapped = WindowManager().AwaitMapped(window_, kMappedBound);
+    LearnFrameOfStyle();
+    if (appearing) {
+        // A window that appears takes the keyboard.
+        if (mapped)
+            WindowManager().Activate(window_);
+        else
+            window_->activateWindow();
+    } else if (hadKeyboard && hadKeyboard != window_ && hadKeyboard->isVisible()) {
+        // One back from the taskbar only comes forward: the reader's window
+        // (a palette being paged with the arrow keys, say) keeps the
+        // keyboard, whatever the window manager gave it.
+        WindowManager().Activate(hadKeyboard);
+    }
+}
+
+void TForm::Hide() {
+    SetVisible(false);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/core/types.h"
+
+class QWidget;
+
+// What the window manager does with the book's top-level windows, and what
+// it says of them. One implementation talks to an X window manager through
+// the X server; another, for every other window system, takes the toolkit's
+// own word. Callers never ask which one runs.
+struct TWmState {
+    bool maximised = false;  // both ways; one alone is a window manager's step in between
+    bool minimised = false;
+    bool operator==(const TWmState&) const = default;
+};
+
+// What a window asks of the window manager beyond its place and size.
+struct TWmHints {
+    // A small caption with a close box only: no minimising or maximising,
+    // and no button in the taskbar.
+    bool tool = false;
+    bool resizable = true;
+    bool stayOnTop = false;
+};
+
+// Something the window manager has said of a window; read it through the
+// queries below.
+enum class TWmReport {
+    Estimate,  // its estimate of the frame of a window not yet mapped
+    Frame,     // the frame around a mapped window
+    State,     // maximised or minimised, or neither
+    Mapped,
+    Unmapped,
+};
+
+class TWindowManager {
+  public:
+    using Listener = std::function<void(QWidget* window, TWmReport)>;
+    virtual ~TWindowManager() = default;
+
+    // Whether it reports on the windows at all: where it does not (a
+    // headless screen), the book's own placement stands for what it does.
+    virtual bool Reports() const { return true; }
+    // A typical frame of the style, for placing a window before the window
+    // manager has said anything of it.
+    virtual TMargins GuessFrame(TFormBorderStyle style) const = 0;
+    // The frame the window manager gives the window now; nothing before it
+    // has framed the window, or where that cannot be known.
+    virtual std::optional<TMargins> Frame(QWidget* window) = 0;
+    virtual std::optional<TWmState> State(QWidget* window) = 0;
+
+    // Asks for the window manager's estimate of the frame of a window not
+    // yet mapped; the answer comes as an Estimate report, or is read with
+    // TakeFrameEstimate without waiting. Some never answer.
+    virtual void RequestFrameEstimate(QWidget* window) = 0;
+    virtual std::optional<TMargins> TakeFrameEstimate(QWidget* window) = 0;
+
+    virtual bool Mapped(QWidget* window) = 0;
+    // The one wait on the window manager the book allows itself: a window
+    // just shown, until it is mapped (and so stacked and framed), for at
+    // most `bound`. False when it was not.
+    virtual bool AwaitMapped(QWidget* window, std::chrono::milliseconds bound) = 0;
+
+    // Focus and raise a mapped window, as the reader's last input asked.
+    virtual void Activate(QWidget* window) = 0;
+    // Off the taskbar's icons and back on the screen, without taking the
+    // keyboard.
+    virtual void Unminimise(QWidget* window) = 0;
+    // Before the window is first mapped, and again when its style changes.
+    virtual void ApplyHints(QWidget* window, const TWmHints& hints) = 0;
+    // Sends what was asked so far, without waiting.
+    virtual void Flush() = 0;
+
+    // Reports of whichever window manager is in place reach the listener
+    // from the event loop, one at a time.
+    static void SetListener(Listener listener);
+
+  protected:
+    static void Report(QWidget* window, TWmReport what);
+};
+
+// The window manager of the window system the book runs on, chosen once.
+TWindowManager& WindowManager();
+// Puts another in its place (tests: a fake one); nullptr goes back to the
+// window system's own.
+void SetWindowManager(std::unique_ptr<TWindowManager> manager);

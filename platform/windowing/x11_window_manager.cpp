@@ -1,0 +1,339 @@
+// An X window manager, read from the X server itself: the toolkit's own view
+// of a window's state changes the moment the program asks, long before the
+// window manager has acted.
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QInputEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/windowing/window_manager.h"
+#include "platform/windowing/window_managers.h"
+
+namespace {
+
+xcb_connection_t* Connection() {
+    auto* x = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x ? x->connection() : nullptr;
+}
+
+// The native window, or none while it is not created (nothing to read yet).
+xcb_window_t Native(QWidget* w) {
+    return w && w->isWindow() ? static_cast<xcb_window_t>(w->internalWinId()) : 0;
+}
+// The native window, created now if it is not yet: something is asked of it.
+xcb_window_t Created(QWidget* w) {
+    return w && w->isWindow() ? static_cast<xcb_window_t>(w->winId()) : 0;
+}
+
+// A client message to the window manager about a window, on the root window.
+void AskWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t what,
+                      std::initializer_list<uint32_t> data) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = what;
+    int i = 0;
+    for (uint32_t d : data) m.data.data32[i++] = d;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c);
+}
+
+// _NET_ACTIVE_WINDOW's and _NET_WM_STATE's source: an application.
+constexpr uint32_t kFromApplication = 1;
+// _NET_WM_STATE's action.
+constexpr uint32_t kStateAdd = 1;
+
+class X11WindowManager final : public TWindowManager, public QAbstractNativeEventFilter {
+  public:
+    explicit X11WindowManager(xcb_connection_t* c) : c_(c) {
+        qApp->installNativeEventFilter(this);
+        input_ = new InputTimes(this);
+    }
+    ~X11WindowManager() override {
+        if (qApp) qApp->removeNativeEventFilter(this);
+        delete input_;
+    }
+
+    TMargins GuessFrame(TFormBorderStyle style) const override {
+        // A caption bar, and a grip at the bottom of resizable windows.
+        switch (style) {
+            case bsNone:
+                return {};
+            case bsSizeable:
+            case bsSizeToolWin:
+                return {1, 20, 1, 5};
+            default:
+                return {1, 20, 1, 1};
+        }
+    }
+
+    std::optional<TMargins> Frame(QWidget* window) override { return ReadExtents(Native(window)); }
+
+    std::optional<TWmState> State(QWidget* window) override {
+        const xcb_window_t w = Native(window);
+        if (!w) return std::nullopt;
+        TWmState s;
+        bool vert = false, horz = false, hidden = false;
+        for (uint32_t a : Property(w, "_NET_WM_STATE", XCB_ATOM_ATOM)) {
+            vert |= a == Atom("_NET_WM_STATE_MAXIMIZED_VERT");
+            horz |= a == Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+            hidden |= a == Atom("_NET_WM_STATE_HIDDEN");
+        }
+        const auto wmState = Property(w, "WM_STATE", Atom("WM_STATE"));
+        const bool iconic = !wmState.empty() && wmState[0] == 3;  // IconicState
+        s.maximised = vert && horz;
+        s.minimised = hidden || iconic;
+        return s;
+    }
+
+    void RequestFrameEstimate(QWidget* window) override {
+        const xcb_window_t w = Created(window);
+        if (!w) return;
+        asked_.insert(w);
+        AskWindowManager(c_, w, Atom("_NET_REQUEST_FRAME_EXTENTS"), {});
+    }
+
+    std::optional<TMargins> TakeFrameEstimate(QWidget* window) override {
+        const xcb_window_t w = Native(window);
+        if (!asked_.count(w)) return std::nullopt;
+        const auto e = ReadExtents(w);
+        if (e) {
+            // Taken away again, so that the frame read once the window is
+            // mapped is the real one and not this estimate still standing.
+            xcb_delete_property(c_, w, Atom("_NET_FRAME_EXTENTS"));
+            xcb_flush(c_);
+            asked_.erase(w);
+        }
+        return e;
+    }
+
+    bool Mapped(QWidget* window) override {
+        const xcb_window_t w = Native(window);
+        if (!w) return false;
+        // Viewable: mapped, and so is the frame the window manager put it in.
+        bool viewable = false;
+        if (auto* a =
+                xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr)) {
+            viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(a);
+        }
+        return viewable;
+    }
+
+    bool AwaitMapped(QWidget* window, std::chrono::milliseconds bound) override {
+        xcb_flush(c_);
+        // The map notification is in the toolkit's queue, which the book
+        // must not run here: the server is asked instead.
+        const auto end = std::chrono::steady_clock::now() + bound;
+        do {
+            if (Mapped(window)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
+    void Activate(QWidget* window) override {
+        const xcb_window_t w = Created(window);
+        if (!w) return;
+        QWidget* active = QApplication::activeWindow();
+        // With the time of the reader's last input: without it some window
+        // managers take the request for one the reader did not make, and
+        // flag the window instead of activating it.
+        AskWindowManager(c_, w, Atom("_NET_ACTIVE_WINDOW"),
+                         {kFromApplication, input_->last, active ? Native(active) : 0u});
+    }
+
+    void Unminimise(QWidget* window) override {
+        // The toolkit maps an iconic window again, which is how a client
+        // asks to have it back.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+    }
+
+    void ApplyHints(QWidget* window, const TWmHints& hints) override {
+        const xcb_window_t w = Created(window);
+        if (!w) return;
+        hints_[w] = hints;
+        if (hints.tool) {
+            // The Motif hints every window manager reads: flags, functions,
+            // decorations.
+            enum : uint32_t { Functions = 1, Decorations = 2 };
+            enum : uint32_t { FuncResize = 2, FuncMove = 4, FuncClose = 32 };
+            enum : uint32_t { DecorBorder = 2, DecorResizeH = 4, DecorTitle = 8, DecorMenu = 16 };
+            const uint32_t motif[5] = {
+                Functions | Decorations, FuncMove | FuncClose | (hints.resizable ? FuncResize : 0u),
+                DecorBorder | DecorTitle | DecorMenu | (hints.resizable ? DecorResizeH : 0u), 0, 0};
+            const xcb_atom_t atom = Atom("_MOTIF_WM_HINTS");
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom, atom, 32, 5, motif);
+            // As on the classic desktop, a tool window has no button in the
+            // taskbar (nor a place in the pager).
+            SetStates(w, {Atom("_NET_WM_STATE_SKIP_TASKBAR"), Atom("_NET_WM_STATE_SKIP_PAGER")});
+        }
+        xcb_flush(c_);
+    }
+
+    void Flush() override { xcb_flush(c_); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        switch (e->response_type & 0x7f) {
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+                if (p->atom == Atom("_NET_FRAME_EXTENTS") && p->state == XCB_PROPERTY_NEW_VALUE)
+                    Tell(p->window,
+                         asked_.count(p->window) ? TWmReport::Estimate : TWmReport::Frame);
+                else if (p->atom == Atom("_NET_WM_STATE") || p->atom == Atom("WM_STATE"))
+                    Tell(p->window, TWmReport::State);
+                break;
+            }
+            case XCB_MAP_NOTIFY: {
+                const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+                if (m->event == m->window) {
+                    asked_.erase(m->window);
+                    KeepStates(m->window);
+                    Tell(m->window, TWmReport::Mapped);
+                }
+                break;
+            }
+            case XCB_UNMAP_NOTIFY: {
+                const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
+                if (u->event == u->window) Tell(u->window, TWmReport::Unmapped);
+                break;
+            }
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    // The time of the reader's last key or button press, as the X server
+    // gave it; the toolkit hands it on with its input events.
+    struct InputTimes : QObject {
+        explicit InputTimes(X11WindowManager*) { qApp->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override {
+            switch (e->type()) {
+                case QEvent::KeyPress:
+                case QEvent::MouseButtonPress:
+                case QEvent::MouseButtonRelease:
+                    last = std::max(
+                        last, static_cast<uint32_t>(static_cast<QInputEvent*>(e)->timestamp()));
+                    break;
+                default:
+                    break;
+            }
+            return false;
+        }
+        uint32_t last = XCB_CURRENT_TIME;
+    };
+
+    // Adds states to a window's _NET_WM_STATE: in the property while the
+    // window is withdrawn (the toolkit keeps what it finds there when it
+    // maps the window), by asking the window manager once it manages it.
+    void SetStates(xcb_window_t w, std::initializer_list<xcb_atom_t> states) {
+        const auto wmState = Property(w, "WM_STATE", Atom("WM_STATE"));
+        // Normal or iconic: managed; withdrawn (or never mapped): not.
+        if (!wmState.empty() && wmState[0] != 0) {
+            for (xcb_atom_t a : states)
+                AskWindowManager(c_, w, Atom("_NET_WM_STATE"), {kStateAdd, a, 0, 1});
+            return;
+        }
+        std::vector<uint32_t> now = Property(w, "_NET_WM_STATE", XCB_ATOM_ATOM);
+        for (xcb_atom_t a : states)
+            if (std::find(now.begin(), now.end(), a) == now.end()) now.push_back(a);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                            uint32_t(now.size()), now.data());
+    }
+
+    // A window hidden and shown again in one go is mapped before the window
+    // manager has taken in that it was withdrawn, and it then drops the
+    // states the window was mapped with (stay on top, no taskbar button):
+    // asked for again once it is managed.
+    void KeepStates(xcb_window_t w) {
+        const auto it = hints_.find(w);
+        if (it == hints_.end()) return;
+        const auto now = Property(w, "_NET_WM_STATE", XCB_ATOM_ATOM);
+        const auto has = [&](const char* name) {
+            return std::find(now.begin(), now.end(), Atom(name)) != now.end();
+        };
+        std::vector<const char*> missing;
+        if (it->second.stayOnTop && !has("_NET_WM_STATE_ABOVE"))
+            missing.push_back("_NET_WM_STATE_ABOVE");
+        if (it->second.tool && !has("_NET_WM_STATE_SKIP_TASKBAR"))
+            missing.push_back("_NET_WM_STATE_SKIP_TASKBAR");
+        for (const char* name : missing)
+            AskWindowManager(c_, w, Atom("_NET_WM_STATE"), {kStateAdd, Atom(name), 0, 1});
+    }
+
+    void Tell(xcb_window_t w, TWmReport what) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->internalWinId() == w) return Report(top, what);
+    }
+
+    xcb_atom_t Atom(const char* name) const {
+        auto it = atoms_.find(name);
+        if (it != atoms_.end()) return it->second;
+        xcb_atom_t atom = XCB_ATOM_NONE;
+        if (auto* r = xcb_intern_atom_reply(
+                c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                nullptr)) {
+            atom = r->atom;
+            free(r);
+        }
+        atoms_[name] = atom;
+        return atom;
+    }
+
+    std::vector<uint32_t> Property(xcb_window_t w, const char* name, xcb_atom_t type) const {
+        std::vector<uint32_t> out;
+        if (!w) return out;
+        auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, Atom(name), type, 0, 64),
+                                         nullptr);
+        if (!r) return out;
+        if (r->format == 32 && r->type == type) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        free(r);
+        return out;
+    }
+
+    std::optional<TMargins> ReadExtents(xcb_window_t w) const {
+        const auto v = Property(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        if (v.size() != 4) return std::nullopt;
+        // left, right, top, bottom
+        return TMargins{int(v[0]), int(v[2]), int(v[1]), int(v[3])};
+    }
+
+    xcb_connection_t* c_;
+    mutable std::map<std::string, xcb_atom_t> atoms_;
+    // Windows whose frame estimate was asked and not yet read.
+    std::set<xcb_window_t> asked_;
+    std::map<xcb_window_t, TWmHints> hints_;
+    InputTimes* input_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<TWindowManager> NewX11WindowManager() {
+    xcb_connection_t* c = Connection();
+    if (!c) return nullptr;
+    return std::make_unique<X11WindowManager>(c);
+}
