@@ -337,7 +337,12 @@ allowed_actions() {
         tr , '\n' | sed 's/^_NET_WM_ACTION_//'
 }
 
-pid_of_window() { xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.*= *//p'; }
+# The process of a window (the media system's video window writes it in hex).
+pid_of_window() {
+    local p
+    p=$(xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.*= *//p')
+    [ -n "$p" ] && printf '%d\n' "$p"
+}
 # The program's client windows on the screen, bottom to top.
 book_stacking() {
     local w
