@@ -21,13 +21,14 @@ watch_mapping() {
     stop_watch
     xev -id "$1" -event structure -event property >"$work/xev.log" 2>&1 &
     xev_pid=$!
-    xprop -id "$1" -f _BOOK_E2E_MARK 8s -set _BOOK_E2E_MARK 1
     listening() { grep -q '_BOOK_E2E_MARK' "$work/xev.log"; }
-    until listening; do
-        kill -0 "$xev_pid" 2>/dev/null || fail "xev ended"
-        wait_for -t 1 listening && break
-        xprop -id "$1" -f _BOOK_E2E_MARK 8s -set _BOOK_E2E_MARK 1
+    local try
+    for try in 1 2 3 4 5; do
+        xprop -id "$1" -f _BOOK_E2E_MARK 8s -set _BOOK_E2E_MARK "$try"
+        wait_for -t 1 listening && return 0
+        kill -0 "$xev_pid" 2>/dev/null || break
     done
+    fail "xev never reported a change of the window"
 }
 remapped() { grep '^[A-Z][A-Za-z]* event' "$work/xev.log" | sed -n '/^UnmapNotify/,$p' | grep -q '^MapNotify'; }
 centred() {
