@@ -46,7 +46,7 @@ check_end
 # keeps both buttons on utility windows whatever the hints say).
 for w in "${windows[@]}"; do
     IFS='|' read -r id resizable what <<<"$w"
-    offered=$(allowed_actions "$id" | grep -E '^(MINIMIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT)$' | tr '\n' ' ' || true)
+    offered=$(allowed_actions "$id" | grep -E '^(MINIMIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT)$' | paste -sd ' ' || true)
     [ -z "$offered" ] || echo "note: $BOOK_E2E_WM_NAME offers $offered on $what"
 done
 wmctrl -i -c "$player"
