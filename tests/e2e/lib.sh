@@ -307,3 +307,90 @@ book_answers_f2() {
     done
     fail "$1: F2 brought up no about window within 2 s"
 }
+
+# ------------------------------------------------------------ the reader's window-manager actions
+
+# Minimised (iconic) as the window manager reports it: WM_STATE or the
+# _NET_WM_STATE it keeps beside it.
+iconic() {
+    xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' || has_state "$1" HIDDEN
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+on_screen() { viewable "$1" && ! iconic "$1"; }
+
+# True when the command succeeds at every try for that many seconds (a
+# state that must last, not only be reached).
+holds() {
+    local end=$(( ${EPOCHREALTIME/[.,]/} + $(awk "BEGIN{print int($1 * 1000000)}") ))
+    shift
+    while [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ]; do
+        "$@" || return 1
+        sleep 0.05
+    done
+    "$@"
+}
+
+# What the window manager lets the reader do with a window, one a line
+# (MINIMIZE, MAXIMIZE_HORZ, CLOSE, ...), without the _NET_WM_ACTION_ prefix.
+allowed_actions() {
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ' |
+        tr , '\n' | sed 's/^_NET_WM_ACTION_//'
+}
+
+# The process of a window (the media system's video window writes it in hex).
+pid_of_window() {
+    local p
+    p=$(xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.*= *//p')
+    [ -n "$p" ] && printf '%d\n' "$p"
+}
+# The program's client windows on the screen, bottom to top.
+book_stacking() {
+    local w
+    for w in $(stacking); do
+        [ "$(pid_of_window "$w")" = "$pid" ] && on_screen "$w" && echo "$w"
+    done
+}
+# The client window (the one the window manager stacks) that holds window $1:
+# itself, or the nearest ancestor in _NET_CLIENT_LIST.
+client_window_of() {
+    local w clients
+    w=$(printf '%d' "$1")
+    clients=$(xprop -root _NET_CLIENT_LIST | sed -n 's/.*# *//p' | tr -d , | tr ' ' '\n' |
+        while read -r c; do [ -n "$c" ] && printf '%d\n' "$c"; done)
+    while [ -n "$w" ] && [ "$w" != 0 ]; do
+        grep -qx "$w" <<<"$clients" && { echo "$w"; return 0; }
+        w=$(xwininfo -tree -id "$w" 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+        [ -n "$w" ] && w=$(printf '%d' "$w")
+    done
+    return 1
+}
+# Names of windows, for messages.
+names_of() {
+    local w
+    for w in "$@"; do printf '"%s" ' "$(name_of "$w")"; done
+}
+
+# Checks that go on after a miss, so that one run tells of each: check_begin
+# NAME starts one, miss MESSAGE records a failure of it (the first with a
+# screenshot), check_end counts it; check_tally prints "P passed, F failed"
+# and fails the test when any check missed.
+checks_passed=0 checks_failed=0
+check_begin() { check_name=$1; check_misses=0; }
+miss() {
+    echo "FAIL: $check_name: $*" >&2
+    [ "$check_misses" = 0 ] && [ -n "${BOOK_E2E_SHOTS:-}" ] &&
+        import -window root "$BOOK_E2E_SHOTS/fail-$(basename "$0" .sh)-${BOOK_E2E_WM_NAME:-x}-$(( checks_failed + 1 )).png" 2>/dev/null
+    check_misses=$(( check_misses + 1 ))
+}
+check_end() {
+    if [ "$check_misses" = 0 ]; then
+        checks_passed=$(( checks_passed + 1 ))
+        echo "ok: $check_name"
+    else
+        checks_failed=$(( checks_failed + 1 ))
+    fi
+}
+check_tally() {
+    echo "$checks_passed passed, $checks_failed failed"
+    [ "$checks_failed" = 0 ]
+}
