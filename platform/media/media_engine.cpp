@@ -1,5 +1,8 @@
 #include "platform/media/media_engine.h"
 
+#include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
+
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
@@ -8,6 +11,8 @@
 
 #include "platform/media/gst_support.h"
 #include "platform/media/media_thread.h"
+#include "platform/media/video_window.h"
+#include "platform/windowing/window_system.h"
 
 namespace {
 
@@ -57,17 +62,41 @@ GstClockTime ClockTime(Ms ms) {
 }
 
 bool DisplayPresent() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        const QString platform = QGuiApplication::platformName();
-        if (platform == "offscreen" || platform == "minimal") return false;
-    }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !HasDisplay()) return false;
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 bool OnWayland() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QGuiApplication::platformName().startsWith("wayland");
+        return CurrentWindowSystem() == TWindowSystem::Wayland;
     return !qEnvironmentVariableIsSet("DISPLAY");
+}
+
+// On X the pictures go to a window of the player's, which the book keeps in
+// front; elsewhere the media system's own window shows them.
+bool DrawsInTheBooksWindow() {
+    return CurrentWindowSystem() == TWindowSystem::X11;
+}
+
+// The picture's size on the screen, as the video output took it: square
+// pixels, the height as it is.
+std::pair<int, int> PictureSize(GstElement* playbin) {
+    std::pair<int, int> size{320, 240};
+    GstElement* sink = nullptr;
+    g_object_get(playbin, "video-sink", &sink, nullptr);
+    if (!sink) return size;
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+            GstVideoInfo info;
+            if (gst_video_info_from_caps(&info, caps) && info.width > 0 && info.height > 0)
+                size = {int(gint64(info.width) * std::max(1, info.par_n) / std::max(1, info.par_d)),
+                        info.height};
+            gst_caps_unref(caps);
+        }
+        gst_object_unref(pad);
+    }
+    gst_object_unref(sink);
+    return size;
 }
 
 // The outputs that draw a video in a window of their own on the window
@@ -147,6 +176,8 @@ TMediaEngine::~TMediaEngine() {
     OnModeChange = nullptr;
     events_.clear();
     Shutdown();
+    // A pipeline given up may still draw into the video's window: it stays.
+    if (abandoned_) (void)videoWindow_.release();
 }
 
 void TMediaEngine::Open(const String& fileName, bool notify) {
@@ -168,15 +199,27 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
     const std::vector<const char*> outputs = video_ == TVideoOutput::Automatic && DisplayPresent()
                                                  ? VideoOutputs()
                                                  : std::vector<const char*>{};
+    // Made on the UI thread, before the media system may ask for it.
+    std::uintptr_t window = 0;
+    if (!outputs.empty() && DrawsInTheBooksWindow()) {
+        if (!videoWindow_) {
+            videoWindow_ = std::make_unique<TVideoWindow>();
+            videoWindow_->SetOwner(videoOwner_);
+        }
+        window = videoWindow_->Handle();
+    }
     thread_ = std::make_unique<TMediaThread>();
     const bool inTime = thread_->Run(
-        [made, fileName, outputs] {
-            made->pipeline =
-                NewPlaybin(fileName, NewVideoSink(outputs, made->noVideo), made->error);
+        [made, fileName, outputs, window] {
+            GstElement* sink = NewVideoSink(outputs, made->noVideo);
+            if (window && GST_IS_VIDEO_OVERLAY(sink))
+                gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), window);
+            made->pipeline = NewPlaybin(fileName, sink, made->error);
             if (made->pipeline) made->soundGoesNowhere = SoundGoesNowhere(made->pipeline);
         },
         kDeviceLimit);
     if (!inTime) {
+        abandoned_ = true;
         // Taken down behind the call that hangs, whenever it ends.
         thread_->Post([made] {
             if (made->pipeline) TakeDown(made->pipeline);
@@ -206,6 +249,13 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
     if (audioStreams > 0 && !hasVideo_ && made->soundGoesNowhere) {
         Shutdown();
         throw EMCIDeviceError(kNoSoundOutput);
+    }
+    if (hasVideo_ && window) {
+        auto size = std::make_shared<std::pair<int, int>>(320, 240);
+        if (!Call(kQueryLimit, [size](GstElement* p) { *size = PictureSize(p); })) {
+            throw EMCIDeviceError(kNoAnswer);
+        }
+        videoWindow_->Show(size->first, size->second, fileName);
     }
     mode_ = mpStopped;
     poll_->start();
@@ -244,6 +294,7 @@ void TMediaEngine::Play(bool notify) {
         });
         if (ok) {
             ok = started->ok;
+            if (videoWindow_ && hasVideo_) videoWindow_->Reshow();
             if (fromStart) atEnd_ = false;
             playFrom_ = started->from >= 0 ? started->from / GST_MSECOND : lastPosition_;
             playStart_ = std::chrono::steady_clock::now();
@@ -378,6 +429,7 @@ bool TMediaEngine::Call(Ms bound, std::function<void(GstElement*)> call) {
 }
 
 void TMediaEngine::GiveUp() {
+    abandoned_ = true;
     const bool waiting = playWaiting_;
     playWaiting_ = false;
     Shutdown();
@@ -431,6 +483,7 @@ bool TMediaEngine::SeekTo(GstElement* pipeline, std::int64_t ms) {
 
 void TMediaEngine::Shutdown() {
     poll_->stop();
+    if (videoWindow_) videoWindow_->Hide();
     if (pipeline_) {
         thread_->Post([p = pipeline_] { TakeDown(p); });
         pipeline_ = nullptr;

@@ -34,7 +34,9 @@
 #include "platform/core/types.h"
 
 class QTimer;
+class QWidget;
 class TMediaThread;
+class TVideoWindow;
 typedef struct _GstElement GstElement;
 
 // An open that the media system refuses; the message is its error text.
@@ -98,6 +100,9 @@ class TMediaEngine {
     std::int64_t Position() const;
     std::int64_t Length() const;
 
+    // The window a video's own window belongs to (the player's).
+    void SetVideoOwner(QWidget* owner) { videoOwner_ = owner; }
+
     std::function<void(TMPNotifyValues)> OnReport;
     // The mode changed by itself: the medium ended, or the device failed.
     std::function<void()> OnModeChange;
@@ -151,6 +156,11 @@ class TMediaEngine {
     // The position last seen while playing, and since when it stands.
     std::int64_t stallPosition_ = -1;
     std::chrono::steady_clock::time_point stallSince_;
+    QWidget* videoOwner_ = nullptr;
+    // Made with the first video on X, and kept: a media system's output
+    // that hangs may still draw into it.
+    std::unique_ptr<TVideoWindow> videoWindow_;
+    bool abandoned_ = false;  // a pipeline was given up while it hung
     std::unique_ptr<QTimer> poll_;
     std::unique_ptr<QTimer> deliver_;
     std::deque<std::function<void()>> events_;

@@ -148,6 +148,7 @@ void TMediaPlayer::Open() {
     const bool notify = TakeNotify(false);
     buttons_.fill(false);
     Invalidate();
+    engine_->SetVideoOwner(Handle()->window());
     engine_->Open(fileName_, notify);
     EnableForOpenFile();
 }

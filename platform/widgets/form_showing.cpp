@@ -8,6 +8,7 @@
 #include "platform/widgets/form.h"
 #include "platform/widgets/form_parts.h"
 #include "platform/widgets/screen.h"
+#include "platform/widgets/stacking.h"
 #include "platform/windowing/window_manager.h"
 #include "platform/windowing/window_system.h"
 
@@ -101,6 +102,7 @@ void TForm::SetVisible(bool visible) {
 void TForm::BringToFront() {
     if (!visible_) return;
     window_->raise();
+    BringKeptInFront();
 }
 
 namespace {
@@ -165,6 +167,7 @@ void TForm::Show() {
         // keyboard, whatever the window manager gave it.
         WindowManager().Activate(hadKeyboard);
     }
+    BringKeptInFront();
 }
 
 void TForm::Hide() {

@@ -151,10 +151,11 @@ start_book() {
     wait_for only_window_shown "$pid"
     main=$(find_window "$pid" "$MAIN_CAPTION")
 }
+# Also where nothing was started: an exit handler goes on after it.
 stop_book() {
     xdotool keyup ctrl shift alt 2>/dev/null || true
-    [ -n "${pid:-}" ] && { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
-    [ -n "${work:-}" ] && rm -rf "$work"
+    if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+    if [ -n "${work:-}" ]; then rm -rf "$work"; fi
 }
 
 only_window_shown() { [ "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l)" -eq 1 ]; }

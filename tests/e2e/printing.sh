@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../../scripts/services/cups.sh"
 
 # The program's bound on a print server that does not answer
-# (kPrintServerBoundMs in platform/printing/printer.h), in seconds.
+# (kPrintServerBoundMs in platform/printing/print_settings.h), in seconds.
 BOUND=10
 ABOUT=$(printf '@%.0s' $(seq 60))
 BOX="별무리 정원 - 버슬 시집"

@@ -21,14 +21,14 @@ make_ball_video "$work/ball.avi" 200
 sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 3.0 sine 440 vol 0.5 2>/dev/null || fail "no sox"
 
 
-# The media system's own video window: it names its class "GStreamer".
+# The video's window: the player's, named after the file (or the media
+# system's own, which names its class "GStreamer").
 video_window() {
     local w
     for _ in $(seq 200); do
-        for w in $(xdotool search --onlyvisible --class GStreamer 2>/dev/null); do
-            echo "$w"
-            return 0
-        done
+        w=$(visible_named "$pid" "ball.avi") ||
+            w=$(xdotool search --onlyvisible --class GStreamer 2>/dev/null | head -n1) || true
+        [ -n "$w" ] && { echo "$w"; return 0; }
         sleep 0.05
     done
     return 1

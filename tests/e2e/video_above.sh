@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A video opened in the player shows in a window above every window of the
-# book while it plays: opened on the cover, after Ctrl+F1 has maximised and
+# book but the player while it plays: opened on the cover, after Ctrl+F1 has maximised and
 # covered the main window and put part 1 up, after Stop and Play, and opened
 # while reading (part 1, its palette and the contents window up).
 bin=$1
@@ -50,7 +50,13 @@ play_and_wait() {
     press_player_button "$1"
     wait_for state_changed || fail "the play-state line did not change after button $1"
 }
-video_on_top() { [ "$(book_stacking | tail -n1)" = "$video" ]; }
+# Above every window of the book but the player, which stays in front of it
+# so that its buttons can be pressed.
+video_on_top() {
+    local over
+    over=$(book_stacking | sed -n "/^$video\$/,\$p" | tail -n +2)
+    [ -n "$(book_stacking | grep -x "$video")" ] && { [ -z "$over" ] || [ "$over" = "$player" ]; }
+}
 video_stays_on_top() {
     { wait_for -t 2 video_on_top && holds 0.5 video_on_top; } || {
         local over

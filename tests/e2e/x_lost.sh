@@ -21,9 +21,9 @@ for run in $(seq "$runs"); do
     xdotool windowactivate --sync "$player"
     open_in_player "$files/ball.avi"
     press_player_button 0
-    # Pictures are being drawn into the media system's own window.
-    wait_for -t 10 eval 'xdotool search --onlyvisible --class GStreamer >/dev/null 2>&1' ||
-        fail "run $run: no video window"
+    # Pictures are being drawn, by the media system's own connection to the
+    # X server, into the video's window.
+    wait_for -t 10 visible_named "$pid" ball.avi >/dev/null || fail "run $run: no video window"
     sleep 0.3
     kill -KILL "$X_PID"
     wait_exit "$pid" 100 || fail "run $run: the program goes on without its X server"
