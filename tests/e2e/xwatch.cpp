@@ -11,10 +11,12 @@
 //       client mapped inside a frame still unmapped shows nothing. Prints
 //       "ready" first, once it watches. Ends after the timeout (60 s unless
 //       given) or when the X server goes.
-//   book_xwatch window NAME [--timeout-ms N]
-//       A plain application window of another program, named NAME; prints its
-//       id (decimal) once mapped, and ends when closed, after the timeout
-//       (120 s unless given) or when the X server goes.
+//   book_xwatch window NAME [--at X,Y,W,H] [--timeout-ms N]
+//       A plain application window of another program, named NAME, 320 x 200
+//       or where and as large as asked (as a user asks: the window manager
+//       is to keep it there); prints its id (decimal) once mapped, and ends
+//       when closed, after the timeout (120 s unless given) or when the X
+//       server goes.
 //
 // Times are taken as the notices arrive; the watcher sleeps in poll() and
 // makes no round trip between two of them, so a time is late by the
@@ -196,13 +198,13 @@ void SetText(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t ty
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, prop, type, 8, text.size(), text.data());
 }
 
-int Window(const std::string& name, double timeoutMs) {
+int Window(const std::string& name, const int (&at)[4], bool placed, double timeoutMs) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) Fail("cannot open the display");
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t w = xcb_generate_id(c);
     const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 100, 100, 320, 200, 0,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, at[0], at[1], at[2], at[3], 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
@@ -219,6 +221,13 @@ int Window(const std::string& name, double timeoutMs) {
     const uint32_t hints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
                         hints);
+    if (placed) {
+        // WM_NORMAL_HINTS: a position and size the user gave.
+        uint32_t size[18] = {1 | 2, uint32_t(at[0]), uint32_t(at[1]), uint32_t(at[2]),
+                             uint32_t(at[3])};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, size);
+    }
     const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS");
     const xcb_atom_t deleteWindow = Atom(c, "WM_DELETE_WINDOW");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1,
@@ -259,7 +268,7 @@ int Window(const std::string& name, double timeoutMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) Fail("usage: book_xwatch shows | window NAME [--timeout-ms N]");
+    if (argc < 2) Fail("usage: book_xwatch shows | window NAME [--at X,Y,W,H] [--timeout-ms N]");
     const std::string mode = argv[1];
     int i = 2;
     std::string name;
@@ -270,7 +279,20 @@ int main(int argc, char** argv) {
         Fail("unknown mode");
     }
     double timeoutMs = mode == "window" ? 120000 : 60000;
-    if (i + 1 < argc && std::strcmp(argv[i], "--timeout-ms") == 0)
-        timeoutMs = std::atof(argv[i + 1]);
-    return mode == "window" ? Window(name, timeoutMs) : Shows(timeoutMs);
+    int at[4] = {100, 100, 320, 200};
+    bool placed = false;
+    for (; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--timeout-ms") == 0) {
+            timeoutMs = std::atof(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--at") == 0 && mode == "window") {
+            if (std::sscanf(argv[i + 1], "%d,%d,%d,%d", &at[0], &at[1], &at[2], &at[3]) != 4 ||
+                at[2] <= 0 || at[3] <= 0)
+                Fail("--at takes X,Y,W,H");
+            placed = true;
+        } else {
+            Fail("unknown option");
+        }
+    }
+    if (i != argc) Fail("an option without its value");
+    return mode == "window" ? Window(name, at, placed, timeoutMs) : Shows(timeoutMs);
 }
