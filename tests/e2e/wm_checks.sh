@@ -227,10 +227,10 @@ check_other() {
     # reader clicks.
     wait_for -t 2 is_active "$other" || click_other
     wait_for is_active "$other" || fail "the other program cannot be activated (active: $(active_window))"
-    # What the window manager does to the book's windows once another
-    # program is active, it does within a moment (kwin after 0.2-0.5 s).
     wait_for over_other && holds 1.5 over_other || fail "with another program active: $why $(stack)"
-    # The reader works in it.
+    # The reader works in it: kwin leaves the book's tool windows alone while
+    # the program merely comes up active, and hides them once it is
+    # activated again a moment later.
     click_other
     wait_for is_active "$other" || fail "a click in the other program left the keyboard with $(active_window)"
     holds 1 over_other || fail "after a click in the other program: $why $(stack)"
