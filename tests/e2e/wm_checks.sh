@@ -255,12 +255,13 @@ check_taskbar() {
         wait_for not test "$(page_look)" = "$look" || fail "choice $n showed no other page"
     done
     calm() {
+        why=""
         for w in $(windows_of "$pid"); do
-            has_state "$w" DEMANDS_ATTENTION && { why="\"$(name_of "$w")\" ($w) demands attention"; return 1; }
+            has_state "$w" DEMANDS_ATTENTION && why+=" \"$(name_of "$w")\" ($w)"
         done
-        return 0
+        [ -z "$why" ]
     }
-    holds 1 calm || trouble "after palette choices $why"
+    holds 1 calm || trouble "after palette choices these demand attention:$why"
     verdict
 }
 
