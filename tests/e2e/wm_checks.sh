@@ -10,7 +10,8 @@
 #              window's width less the palette's and 5), both level with the
 #              page window and as tall; the dedication window centred
 #   modal      after the error box, the window that had the keyboard has it
-#              again (the palette, the page window), round after round
+#              again (the palette, the page window), for 30 boxes: a race
+#              lost one time in eight is caught in 98 runs of 100
 #   minimise   after a palette choice the page window lies under the contents
 #              window and the palette keeps the keyboard, also when the page
 #              window was minimised and the choice or a part command brings
@@ -126,7 +127,7 @@ check_modal() {
     export CUPS_SERVER=/nonexistent/cups.sock
     open_the_book
     dismiss_dedication
-    for round in $(seq "${BOOK_E2E_ROUNDS:-20}"); do
+    for round in $(seq "${BOOK_E2E_ROUNDS:-30}"); do
         # The palette and the page window by turns.
         win=$palette
         [ $(( round % 2 )) = 0 ] && win=$page
