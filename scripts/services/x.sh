@@ -2,12 +2,15 @@
 # for the end-to-end tests and the benchmarks. Sourced, not run.
 #
 #   start_x DIR [WM]   starts Xvfb (X_DEPTH bits a pixel, 24 unless set) and
-#                      WM (openbox, the default, or metacity),
-#                      their logs in DIR; sets X_DISPLAY (":N") and changes
-#                      neither DISPLAY nor anything else in the environment;
-#                      returns non-zero (after showing both logs) when the
-#                      server or the window manager is not ready within
-#                      X_START_TIMEOUT seconds (default 10) or ends first.
+#                      WM (openbox, the default, metacity, xfwm4, icewm or
+#                      kwin), their logs in DIR; sets X_DISPLAY (":N") and
+#                      changes neither DISPLAY nor anything else in the
+#                      environment; returns non-zero (after showing the logs)
+#                      when the server or the window manager is not ready
+#                      within X_START_TIMEOUT seconds (default 10, for kwin
+#                      20) or ends first. xfwm4, icewm and kwin get a HOME of
+#                      their own in DIR (they write their settings there),
+#                      xfwm4 and kwin a session bus of their own as well.
 #   stop_x             stops what start_x started; safe to call twice, and
 #                      from a subshell.
 
@@ -16,12 +19,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
 X_DISPLAY=""
 X_PID=""
 X_WM_PID=""
+X_BUS_PID=""
 X_DIR=""
 
 _x_fail() {
     local f
     echo "start_x: $*; the logs:" >&2
-    for f in "$X_DIR/xvfb.log" "$X_DIR/wm.log"; do
+    for f in "$X_DIR/xvfb.log" "$X_DIR/bus.log" "$X_DIR/wm.log"; do
         [ -f "$f" ] || continue
         echo "--- $f" >&2
         cat "$f" >&2
@@ -38,6 +42,10 @@ _x_wait() {
     local deadline=$((${EPOCHREALTIME/[.,]/} + limit * 1000000))
     until "$@"; do
         kill -0 "$X_PID" 2>/dev/null || { _x_fail "Xvfb ended while waiting for $what"; return 1; }
+        if [ -n "$X_BUS_PID" ] && ! kill -0 "$X_BUS_PID" 2>/dev/null; then
+            _x_fail "the session bus ended while waiting for $what"
+            return 1
+        fi
         if [ -n "$X_WM_PID" ] && ! kill -0 "$X_WM_PID" 2>/dev/null; then
             _x_fail "the window manager ended while waiting for $what"
             return 1
@@ -45,6 +53,30 @@ _x_wait() {
         [ "${EPOCHREALTIME/[.,]/}" -lt "$deadline" ] || { _x_fail "waited $limit s in vain for $what"; return 1; }
         sleep 0.05
     done
+}
+
+# A session bus that starts nothing on demand: with the standard service
+# folders xfwm4 would start its settings daemon and the accessibility bus
+# through it, and kwin its shortcut daemon (which crashes here, after 2 s),
+# and they would outlive the bus. Stopped by its pid, it leaves nothing.
+_x_start_bus() {
+    cat >"$X_DIR/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$X_DIR/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    : >"$X_DIR/bus.address"
+    dbus-daemon --config-file="$X_DIR/bus.conf" --nofork --nopidfile --print-address=3 \
+        3>"$X_DIR/bus.address" </dev/null >"$X_DIR/bus.log" 2>&1 &
+    X_BUS_PID=$!
+    _x_wait "$1" "the session bus" test -s "$X_DIR/bus.address"
 }
 
 _x_answers() { timeout 2 xdpyinfo -display "$X_DISPLAY" >/dev/null 2>&1; }
@@ -56,10 +88,16 @@ _x_managed() {
 
 start_x() {
     X_DIR=${1:?start_x needs a directory}
-    local wm=${2:-openbox} limit=${X_START_TIMEOUT:-10} fd
+    local wm=${2:-openbox} limit=${X_START_TIMEOUT:-10} fd own=()
     case $wm in
-        openbox | metacity) ;;
-        *) echo "start_x: unknown window manager '$wm' (openbox or metacity)" >&2; return 1 ;;
+        openbox | metacity | xfwm4 | icewm) ;;
+        # Ready in 0.3 s here, 0.5 s on two busy cores, 2 s when it could
+        # still start its shortcut daemon: room for a machine under load.
+        kwin) limit=${X_START_TIMEOUT:-20} ;;
+        *)
+            echo "start_x: unknown window manager '$wm' (openbox, metacity, xfwm4, icewm or kwin)" >&2
+            return 1
+            ;;
     esac
     mkdir -p "$X_DIR"
     : >"$X_DIR/display"
@@ -76,11 +114,38 @@ start_x() {
     _x_wait "$limit" "an answer from $X_DISPLAY" _x_answers || return 1
 
     case $wm in
+        xfwm4 | icewm | kwin)
+            mkdir -p "$X_DIR/home" && mkdir -p -m 700 "$X_DIR/run" || { _x_fail "no HOME for $wm"; return 1; }
+            own=(HOME="$X_DIR/home" XDG_CONFIG_HOME="$X_DIR/home/.config"
+                XDG_CACHE_HOME="$X_DIR/home/.cache" XDG_DATA_HOME="$X_DIR/home/.local/share"
+                XDG_STATE_HOME="$X_DIR/home/.local/state" XDG_RUNTIME_DIR="$X_DIR/run")
+            ;;
+    esac
+    case $wm in
+        xfwm4 | kwin)
+            _x_start_bus "$limit" || return 1
+            own+=(DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$X_DIR/bus.address")")
+            ;;
+    esac
+
+    case $wm in
         openbox) DISPLAY=$X_DISPLAY openbox --sm-disable </dev/null >"$X_DIR/wm.log" 2>&1 & ;;
         # No session bus here: metacity reads its defaults without one.
         metacity)
             DISPLAY=$X_DISPLAY GSETTINGS_BACKEND=memory metacity --replace --no-composite \
                 </dev/null >"$X_DIR/wm.log" 2>&1 &
+            ;;
+        # Its toolkit would look for the accessibility bus.
+        xfwm4)
+            env "${own[@]}" DISPLAY="$X_DISPLAY" NO_AT_BRIDGE=1 xfwm4 --compositor=off --replace \
+                </dev/null >"$X_DIR/wm.log" 2>&1 &
+            ;;
+        icewm) env "${own[@]}" DISPLAY="$X_DISPLAY" icewm </dev/null >"$X_DIR/wm.log" 2>&1 & ;;
+        # Without compositing, as the others run; kwin is a Qt program and
+        # must not follow a QT_QPA_PLATFORM meant for the book.
+        kwin)
+            env "${own[@]}" DISPLAY="$X_DISPLAY" KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb \
+                kwin_x11 --replace </dev/null >"$X_DIR/wm.log" 2>&1 &
             ;;
     esac
     X_WM_PID=$!
@@ -90,8 +155,10 @@ start_x() {
 stop_x() {
     # The window manager first: it would only complain of the lost server.
     stop_process "$X_WM_PID"
+    stop_process "$X_BUS_PID"
     stop_process "$X_PID"
     X_WM_PID=""
+    X_BUS_PID=""
     X_PID=""
     X_DISPLAY=""
 }

@@ -4,9 +4,9 @@ set -euo pipefail
 
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/services/x.sh"
 
-# With BOOK_E2E_WM (openbox or metacity) the test gets an X server and that
-# window manager of its own: their frames differ, and the book must follow
-# either. Without it, the shared display that scripts/test starts.
+# With BOOK_E2E_WM (openbox, metacity, xfwm4, icewm or kwin) the test gets
+# an X server and that window manager of its own: their frames differ, and
+# the book must follow each. Without it, the shared display that scripts/test starts.
 own_x() {
     local wm=$1 dir
     dir=$(mktemp -d /tmp/byeolmuri-x.XXXXXX)
@@ -30,7 +30,7 @@ fi
 
 fail() {
     echo "FAIL: $*" >&2
-    [ -n "${BOOK_E2E_SHOTS:-}" ] && import -window root "$BOOK_E2E_SHOTS/fail-$(basename "$0" .sh)-${BOOK_E2E_WM_NAME:-x}.png" 2>/dev/null
+    [ -n "${BOOK_E2E_SHOTS:-}" ] && import -window root "$BOOK_E2E_SHOTS/fail-${BOOK_E2E_TEST:-$(basename "$0" .sh)}-${BOOK_E2E_WM_NAME:-x}.png" 2>/dev/null
     exit 1
 }
 
@@ -119,6 +119,19 @@ wait_for() {
         [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || { "$@"; return; }
         sleep 0.05
     done
+}
+
+# True when a command succeeds on every try for this many seconds: for what
+# must not happen (a window hidden, a flag set), which no event announces.
+holds() {
+    local end
+    end=$(( ${EPOCHREALTIME/[.,]/} + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000000 }') ))
+    shift
+    while [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ]; do
+        "$@" || return 1
+        sleep 0.05
+    done
+    "$@"
 }
 
 # "x y w h" of the client window itself, absolute.
@@ -242,6 +255,33 @@ PLAYER_CAPTION="    연   주   하   기"
 # The player's client area at 96 dpi: its layout is stored at text height 16,
 # this screen's is 13.
 scaled() { echo $(( $1 * 13 / 16 )); }
+
+# The windows of the program on top, for modal windows: its process id as
+# the window says, the topmost of its windows, and a window of the program
+# on top, active and not one of those given (set as modal by wait_modal,
+# which fails with the stacking if none comes within five seconds).
+pid_of() { xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.*= *//p'; }
+topmost() {
+    local w
+    for w in $(stacking | tac); do
+        [ "$(pid_of "$w")" = "$pid" ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+modal_on_top() {
+    local top k
+    top=$(topmost) || return 1
+    for k in "$@"; do [ "$top" = "$(printf '%d' "$k")" ] && return 1; done
+    is_active "$top" && echo "$top"
+}
+wait_modal() {
+    local what=$1; shift
+    for _ in $(seq 100); do
+        modal=$(modal_on_top "$@") && return 0
+        sleep 0.05
+    done
+    fail "$what: not on top and active (top $(topmost), active $(active_window))"
+}
 
 # Windows of the program, visible, one id a line.
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort; }

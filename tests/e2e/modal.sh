@@ -9,32 +9,6 @@ trap stop_book EXIT
 # No print server: printing fails with the platform's message in the error box.
 export CUPS_SERVER=/nonexistent/cups.sock
 
-pid_of() { xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.*= *//p'; }
-# The topmost client window of the program.
-topmost() {
-    local w
-    for w in $(stacking | tac); do
-        [ "$(pid_of "$w")" = "$pid" ] && { echo "$w"; return 0; }
-    done
-    return 1
-}
-# A window of the program on top, active, and not one of those given.
-modal_on_top() {
-    local top k
-    top=$(topmost) || return 1
-    for k in "$@"; do [ "$top" = "$(printf '%d' "$k")" ] && return 1; done
-    is_active "$top" && echo "$top"
-}
-# Waits for such a window; fails with the stacking if none comes.
-wait_modal() {
-    local what=$1; shift
-    for _ in $(seq 100); do
-        modal=$(modal_on_top "$@") && return 0
-        sleep 0.05
-    done
-    fail "$what: not on top and active (top $(topmost), active $(active_window))"
-}
-
 start_book "$bin"
 open_book
 find_open_book

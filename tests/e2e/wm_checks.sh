@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# What the reader sees of the book's windows, one check a run, under the
+# window manager of BOOK_E2E_WM: the set that runs on every window manager
+# the book is proved on, where openbox and metacity run the full scripts.
+#
+#   start      between the splash going and the cover coming, no more than
+#              100 ms with nothing of the book on screen
+#   placement  the open book: part 1's page window centred, the contents
+#              window at the left edge and the palette at the right (the main
+#              window's width less the palette's and 5), both level with the
+#              page window and as tall; the dedication window centred
+#   modal      after the error box, the window that had the keyboard has it
+#              again (the palette, the page window), for 30 boxes: a race
+#              lost one time in eight is caught in 98 runs of 100
+#   minimise   after a palette choice the page window lies under the contents
+#              window and the palette keeps the keyboard, also when the page
+#              window was minimised and the choice or a part command brings
+#              it back (where the window manager lets the reader minimise it)
+#   other      while another program is active, the book's stay-on-top
+#              windows stay on screen and above it
+#   taskbar    tool windows skip the taskbar, the main window does not; no
+#              window of the book demands attention after palette choices
+#   quit       closing the main window with the book open ends the program
+#              with status 0
+#
+#   wm_checks.sh BOOK CHECK
+bin=$1
+check=${2:?which check}
+BOOK_E2E_TEST=wm_checks-$check
+source "$(dirname "$0")/lib.sh"
+xwatch=${BOOK_XWATCH:-$(dirname "$bin")/tests/book_xwatch}
+[ -x "$xwatch" ] || fail "no watcher at $xwatch (BOOK_XWATCH)"
+files=$(mktemp -d)
+helper=""
+cleanup() {
+    [ -n "$helper" ] && { kill "$helper" 2>/dev/null || true; wait "$helper" 2>/dev/null || true; }
+    stop_book
+    rm -rf "$files"
+}
+trap cleanup EXIT
+
+PART1=.
+PALETTE1="      1  부"
+CONTENTS="   차      례"
+DEDICATION=......
+
+# A check goes on past a fault where the next step still tells something;
+# fails at its end with every fault found.
+troubles=()
+trouble() { echo "FAIL: $*" >&2; troubles+=("$*"); }
+verdict() { [ ${#troubles[@]} = 0 ] || fail "${#troubles[@]} of the above"; }
+
+open_the_book() {
+    start_book "$bin"
+    open_book
+    find_open_book
+}
+dismiss_dedication() {
+    keys "$dedication" Escape
+    wait_gone "$pid" "$DEDICATION" || fail "the dedication window stayed"
+}
+
+# A window is on screen: mapped, and its frame too.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# Entry $1 (1 = the top one) of part 1's palette, clicked: its rows are
+# 24 px apart from 15 px down, at 96 dpi.
+choose() {
+    local x y w h
+    read -r x y w h < <(client_of "$palette")
+    xdotool mousemove --sync $(( x + 40 )) $(( y + 15 + 24 * ($1 - 1) + 12 )) click 1
+}
+
+check_start() {
+    local log=$files/shows.log m
+    "$xwatch" shows --timeout-ms 60000 >"$log" &
+    helper=$!
+    wait_for grep -qx ready "$log" || fail "the watcher did not start"
+    start_book "$bin"
+    # start_book waited for the splash to go: the log holds the whole start.
+    kill "$helper"; wait "$helper" 2>/dev/null || true; helper=""
+    m=$(printf '%d' "$main")
+    # The longest stretch with none of the book's windows on screen from the
+    # splash's first showing until the cover's.
+    read -r splash cover gap gone < <(awk -v pid="$pid" -v main="$m" '
+        ($1 == "show" || $1 == "hide") && $4 == pid && cover == "" {
+            if ($1 == "show") {
+                if (splash == "") splash = $2
+                if (shown == 0 && empty != "" && $2 - empty > gap) { gap = $2 - empty; gone = empty }
+                shown++
+                if ($3 == main) cover = $2
+            } else if (--shown == 0) empty = $2
+        }
+        END { print (splash == "" ? "-" : splash), (cover == "" ? "-" : cover), gap + 0, (gone == "" ? "-" : gone) }' "$log")
+    [ "$splash" != - ] || fail "no window of the book came on screen before the cover: $(tr '\n' ';' <"$log")"
+    [ "$cover" != - ] || fail "the watcher never saw the cover come on screen: $(tr '\n' ';' <"$log")"
+    echo "splash on screen at $splash ms, cover at $cover ms, longest gap $gap ms"
+    awk -v g="$gap" 'BEGIN { exit !(g <= 100) }' ||
+        fail "$gap ms with nothing of the book on screen, from $gone ms (the splash gone) to the cover at $cover ms"
+}
+
+check_placement() {
+    local why=""
+    open_the_book
+    placed() {
+        local px py pw ph lx ly lw lh tx ty tw th dx dy dw dh mx my mw mh
+        read -r px py pw ph < <(frame_of "$page")
+        read -r lx ly lw lh < <(frame_of "$palette")
+        read -r tx ty tw th < <(frame_of "$contents")
+        read -r dx dy dw dh < <(frame_of "$dedication")
+        read -r mx my mw mh < <(frame_of "$main")
+        why="part 1 $px,$py ${pw}x$ph, palette $lx,$ly ${lw}x$lh, contents $tx,$ty ${tw}x$th, dedication $dx,$dy ${dw}x$dh, main $mx,$my ${mw}x$mh on ${sw}x$sh"
+        near "$px" $(( (sw - pw) / 2 )) 1 && near "$py" $(( (sh - ph) / 2 )) 1 &&
+            near "$dx" $(( (sw - dw) / 2 )) 1 && near "$dy" $(( (sh - dh) / 2 )) 1 &&
+            [ "$ly $lh" = "$py $ph" ] && [ "$ty $th" = "$py $ph" ] &&
+            [ "$lx" = $(( mw - lw - 5 )) ] && [ "$tx" = 0 ]
+    }
+    wait_for placed || fail "the open book: $why"
+    # At 96 dpi a page window's client is 418 x 383.
+    read -r x y w h < <(client_of "$page")
+    [ "$w $h" = "418 383" ] || fail "part 1's client is ${w}x$h"
+}
+
+check_modal() {
+    local round win
+    # No print server: printing fails with the platform's message in the error box.
+    export CUPS_SERVER=/nonexistent/cups.sock
+    open_the_book
+    dismiss_dedication
+    for round in $(seq "${BOOK_E2E_ROUNDS:-30}"); do
+        # The palette and the page window by turns.
+        win=$palette
+        [ $(( round % 2 )) = 0 ] && win=$page
+        keys "$win" ctrl+p
+        wait_modal "round $round: the error box of Ctrl+P in \"$(name_of "$win")\"" "$main" "$page" "$palette" "$contents"
+        xdotool key Return
+        wait_gone_id "$modal" || fail "round $round: the error box stayed"
+        wait_for is_active "$win" ||
+            fail "round $round: after the error box the keyboard is with \"$(name_of "$(active_window)")\" ($(active_window)), not \"$(name_of "$win")\" ($win)"
+    done
+}
+
+check_minimise() {
+    open_the_book
+    dismiss_dedication
+    # A choice shows the page window, then brings the contents window in
+    # front of it; the palette it was made on keeps the keyboard, so that
+    # Up and Down go on turning pages. (Where the page window lies against
+    # the palette nobody sees: they never overlap.)
+    restacked() {
+        viewable "$page" && ! has_state "$page" HIDDEN && above "$contents" "$page" &&
+            is_active "$palette"
+    }
+    state() {
+        echo "part 1 $(has_state "$page" HIDDEN && echo minimised || echo shown)," \
+            "the stacking $(stacking | tr '\n' ' ')(part 1 $page, contents $contents, palette $palette)," \
+            "the keyboard with \"$(name_of "$(active_window)")\""
+    }
+    # Minimised as with its caption's button; false when the window manager
+    # offers none and refuses, as the tool window's hints ask.
+    minimise_page() {
+        xdotool windowminimize "$page"
+        if ! wait_for -t 2 has_state "$page" HIDDEN; then
+            xprop -id "$page" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q '=' &&
+                ! xprop -id "$page" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE ||
+                fail "$1: part 1 could not be minimised"
+            wait_for viewable "$page" || fail "$1: part 1 neither minimised nor on screen"
+            echo "$BOOK_E2E_WM_NAME offers no minimise for part 1, and refuses: nothing to bring back"
+            return 1
+        fi
+        wait_for not viewable "$page" || fail "$1: part 1 minimised but on screen"
+    }
+    # A choice with part 1 on screen: the order every later case must keep.
+    choose 3
+    wait_for restacked || trouble "after a palette choice: $(state)"
+
+    minimise_page "a palette choice" || { verdict; return 0; }
+    choose 5
+    page=$(find_window "$pid" "$PART1") || fail "a palette choice did not bring part 1 back"
+    wait_for restacked || trouble "after a palette choice with part 1 minimised: $(state)"
+
+    minimise_page "a part command"
+    keys "$palette" ctrl+F1
+    page=$(find_window "$pid" "$PART1") || fail "Ctrl+F1 did not bring part 1 back"
+    palette=$(find_window "$pid" "$PALETTE1") || fail "no palette after Ctrl+F1"
+    contents=$(find_window "$pid" "$CONTENTS") || fail "no contents window after Ctrl+F1"
+    wait_for restacked || trouble "after Ctrl+F1 with part 1 minimised: $(state)"
+    verdict
+}
+not() { ! "$@"; }
+
+# The client window whose frame is uppermost at a point of the screen.
+client_at() {
+    local w x y ww hh
+    for w in $(stacking | tac); do
+        viewable "$w" || continue
+        read -r x y ww hh < <(frame_of "$w")
+        [ "$1" -ge "$x" ] && [ "$1" -lt $(( x + ww )) ] && [ "$2" -ge "$y" ] && [ "$2" -lt $(( y + hh )) ] &&
+            { echo "$w"; return 0; }
+    done
+    return 1
+}
+
+check_other() {
+    local other w tops tx ty tw th px ax ay
+    open_the_book
+    tops=("$page" "$palette" "$contents" "$dedication")
+    # Between the contents window and part 1, where the reader can click it.
+    read -r tx ty tw th < <(frame_of "$contents")
+    read -r px _ _ _ < <(frame_of "$page")
+    [ $(( px - tx - tw )) -ge 80 ] || fail "no room for another window between the contents window and part 1"
+    "$xwatch" window "다른 프로그램" --at "$(( tx + tw + 20 )),$(( ty + 60 )),$(( px - tx - tw - 40 )),200" >"$files/other" &
+    helper=$!
+    wait_for test -s "$files/other" || fail "the other program's window never mapped"
+    other=$(head -n1 "$files/other")
+    read -r ax ay _ _ < <(client_of "$other")
+    ax=$(( ax + 20 )) ay=$(( ay + 100 ))
+    wait_for test "$(client_at "$ax" "$ay")" = "$other" || fail "the other program's window is covered: $(frame_of "$other")"
+    click_other() { xdotool mousemove --sync "$ax" "$ay" click 1; }
+    over_other() {
+        for w in "${tops[@]}"; do
+            viewable "$w" || { why="\"$(name_of "$w")\" ($w) is not on screen"; return 1; }
+            above "$w" "$other" || { why="\"$(name_of "$w")\" ($w) is under it"; return 1; }
+        done
+    }
+    stack() { echo "(stacking $(stacking | tr '\n' ' '), the other $other)"; }
+    # A program the reader starts comes up active; one that does not, the
+    # reader clicks.
+    wait_for -t 2 is_active "$other" || click_other
+    wait_for is_active "$other" || fail "the other program cannot be activated (active: $(active_window))"
+    wait_for over_other && holds 1.5 over_other || fail "with another program active: $why $(stack)"
+    # The reader works in it: kwin leaves the book's tool windows alone while
+    # the program merely comes up active, and hides them once it is
+    # activated again a moment later.
+    click_other
+    wait_for is_active "$other" || fail "a click in the other program left the keyboard with $(active_window)"
+    holds 1 over_other || fail "after a click in the other program: $why $(stack)"
+}
+
+check_taskbar() {
+    local w n look
+    open_the_book
+    tools=("$page" "$palette" "$contents" "$dedication")
+    off_taskbar() { for w in "${tools[@]}"; do has_state "$w" SKIP_TASKBAR || return 1; done; }
+    wait_for -t 2 off_taskbar || for w in "${tools[@]}"; do
+        has_state "$w" SKIP_TASKBAR ||
+            trouble "\"$(name_of "$w")\" is a tool window but not kept off the taskbar: state $(state_of "$w" | tr '\n' ' ')"
+    done
+    has_state "$main" SKIP_TASKBAR && trouble "the main window is kept off the taskbar"
+    dismiss_dedication
+    # Each choice shows another page in part 1's window.
+    page_look() { import -window "$page" -depth 8 rgb:- 2>/dev/null | md5sum; }
+    for n in 2 5 3 7; do
+        look=$(page_look)
+        choose "$n"
+        wait_for not test "$(page_look)" = "$look" || fail "choice $n showed no other page"
+    done
+    calm() {
+        why=""
+        for w in $(windows_of "$pid"); do
+            has_state "$w" DEMANDS_ATTENTION && why+=" \"$(name_of "$w")\" ($w)"
+        done
+        [ -z "$why" ]
+    }
+    holds 1 calm || trouble "after palette choices these demand attention:$why"
+    verdict
+}
+
+check_quit() {
+    local status=0
+    open_the_book
+    wmctrl -i -c "$main"
+    wait_exit "$pid" || fail "the program goes on after closing the main window with the book open"
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
+case $check in
+    start | placement | modal | minimise | other | taskbar | quit) "check_$check" ;;
+    *) fail "no check \"$check\"" ;;
+esac
+echo "1 passed, 0 failed"
