@@ -58,6 +58,7 @@ class TFakeWindowManager : public TWindowManager {
         return Mapped(w);
     }
     void Activate(QWidget* w) override { w->activateWindow(); }
+    void Raise(QWidget* w) override { w->raise(); }
     void Unminimise(QWidget* w) override {
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->show();

@@ -183,6 +183,21 @@ void TForm::Settle() {
     const QRect g = window_->geometry();
     wm.frame = {g.x() - wm.margins.Left, g.y() - wm.margins.Top,
                 g.x() + g.width() + wm.margins.Right, g.y() + g.height() + wm.margins.Bottom};
+    // Some window managers hide a maximised window's borders beyond the
+    // screen's edges (icewm): its frame is what the screen shows of it, as
+    // the book read it back when it asked, so that what is docked to it
+    // lies on the screen, the first time as every time.
+    if (wm.maximised) {
+        const TRect area = Screen->WorkAreaRect();
+        const TRect f = wm.frame;
+        const TRect clipped{std::max(f.Left, area.Left), std::max(f.Top, area.Top),
+                            std::min(f.Right, area.Right), std::min(f.Bottom, area.Bottom)};
+        if (clipped.Width() > 0 && clipped.Height() > 0) {
+            wm.margins = wm.margins - TMargins{clipped.Left - f.Left, clipped.Top - f.Top,
+                                               f.Right - clipped.Right, f.Bottom - clipped.Bottom};
+            wm.frame = clipped;
+        }
+    }
     Apply(frame_.Settle(wm, BoundsRect(), Now()));
 }
 

@@ -79,6 +79,7 @@ void TForm::SetVisible(bool visible) {
             window_->showMaximized();
         else
             window_->show();
+        WindowManager().Mapping(window_);
         if (!shownBefore_) {
             shownBefore_ = true;
             // The faces the first paint needs are loaded while the window
@@ -101,7 +102,7 @@ void TForm::SetVisible(bool visible) {
 
 void TForm::BringToFront() {
     if (!visible_) return;
-    window_->raise();
+    WindowManager().Raise(window_);
     BringKeptInFront();
 }
 
@@ -147,7 +148,8 @@ void TForm::Show() {
     const auto wm = WindowManager().State(window_);
     const bool minimised = (wm && wm->minimised) || window_->windowState() & Qt::WindowMinimized;
     if (minimised) WindowManager().Unminimise(window_);
-    BringToFront();
+    // One that appears comes to the front as it is activated.
+    if (!appearing) BringToFront();
     if (!appearing && !minimised) return;
     // On X the toolkit would ask for the activation only once it learns the
     // window is mapped, after whatever the handler raises next, and the

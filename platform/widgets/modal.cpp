@@ -54,6 +54,6 @@ int RunModal(QWidget& modal, const std::function<int()>& scripted) {
         result = dialog->exec();
     }
     modal.hide();
-    if (owner && owner->isVisible()) WindowManager().Activate(owner);
+    if (owner && owner->isVisible()) WindowManager().ActivateAfter(owner, &modal);
     return result;
 }

@@ -37,6 +37,7 @@ class ToolkitWindowManager final : public TWindowManager {
     bool AwaitMapped(QWidget* window, std::chrono::milliseconds) override { return Mapped(window); }
 
     void Activate(QWidget* window) override { window->activateWindow(); }
+    void Raise(QWidget* window) override { window->raise(); }
     void Unminimise(QWidget* window) override {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();

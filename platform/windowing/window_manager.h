@@ -68,11 +68,24 @@ class TWindowManager {
 
     // Focus and raise a mapped window, as the reader's last input asked.
     virtual void Activate(QWidget* window) = 0;
+    // In front of the others, as the reader's last input asked, without the
+    // keyboard.
+    virtual void Raise(QWidget* window) = 0;
+    // Activates `owner` once the window manager has let go of `closed`, a
+    // window just hidden (a modal one): some hand the keyboard to a window
+    // of their own choosing as they do, after an activation asked earlier.
+    virtual void ActivateAfter(QWidget* owner, QWidget* closed) {
+        (void)closed;
+        Activate(owner);
+    }
     // Off the taskbar's icons and back on the screen, without taking the
     // keyboard.
     virtual void Unminimise(QWidget* window) = 0;
     // Before the window is first mapped, and again when its style changes.
     virtual void ApplyHints(QWidget* window, const TWmHints& hints) = 0;
+    // Right after the toolkit was asked to map the window: what the toolkit
+    // sets as it maps it, put right.
+    virtual void Mapping(QWidget* window) { (void)window; }
     // Sends what was asked so far, without waiting.
     virtual void Flush() = 0;
 

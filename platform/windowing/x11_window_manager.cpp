@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QInputEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -56,6 +57,8 @@ void AskWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t what,
 
 // _NET_ACTIVE_WINDOW's and _NET_WM_STATE's source: an application.
 constexpr uint32_t kFromApplication = 1;
+// _NET_RESTACK_WINDOW's source.
+constexpr uint32_t kRestackSource = 2;
 // _NET_WM_STATE's action.
 constexpr uint32_t kStateAdd = 1;
 
@@ -140,12 +143,17 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         xcb_flush(c_);
         // The map notification is in the toolkit's queue, which the book
         // must not run here: the server is asked instead.
+        // Framed as well, where the window manager tells frames: some set
+        // the frame's extents only after they map the window (kwin).
+        const bool tellsFrames = Supports("_NET_FRAME_EXTENTS");
         const auto end = std::chrono::steady_clock::now() + bound;
+        bool mapped = false;
         do {
-            if (Mapped(window)) return true;
+            mapped = mapped || Mapped(window);
+            if (mapped && (!tellsFrames || Frame(window))) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return mapped;
     }
 
     void Activate(QWidget* window) override {
@@ -156,14 +164,72 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         // managers take the request for one the reader did not make, and
         // flag the window instead of activating it.
         AskWindowManager(c_, w, Atom("_NET_ACTIVE_WINDOW"),
-                         {kFromApplication, input_->last, active ? Native(active) : 0u});
+                         {kFromApplication, input_->Now(), active ? Native(active) : 0u});
+    }
+
+    void Raise(QWidget* window) override {
+        const xcb_window_t w = Native(window);
+        if (!w) return window->raise();
+        // Above the program's own uppermost window, named: some window
+        // managers take a raise to the top of everything from a program
+        // for one it did not ask the reader about, and flag the window as
+        // demanding attention instead (icewm).
+        const xcb_window_t sibling = UppermostOther(w);
+        const bool restacks = Supports("_NET_RESTACK_WINDOW");
+        if (sibling && restacks) {
+            AskWindowManager(c_, w, Atom("_NET_RESTACK_WINDOW"),
+                             {kRestackSource, sibling, XCB_STACK_MODE_ABOVE});
+        } else {
+            // One that cannot be asked to restack may give the window it
+            // raises the keyboard too (xfwm4): given back to the window that
+            // had it, should that happen before the reader does anything.
+            QWidget* active = QApplication::activeWindow();
+            if (!restacks && active && active != window) input_->Hold(active, window, kHoldBound);
+            window->raise();
+        }
+        xcb_flush(c_);
+    }
+
+    void ActivateAfter(QWidget* owner, QWidget*) override {
+        Activate(owner);
+        // It may move the keyboard on once it has seen the modal window go
+        // (xfwm4 gives it to the window under the pointer, after this
+        // request, one box in eight): the owner holds it for a moment.
+        input_->Hold(owner, nullptr, kHandBackBound);
+    }
+
+    // The program's uppermost window other than `w` in the window manager's
+    // stacking order; none when `w` is that already, or there is no other.
+    xcb_window_t UppermostOther(xcb_window_t w) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const auto stacking = Property(root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+        std::set<xcb_window_t> ours;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->internalWinId())
+                ours.insert(static_cast<xcb_window_t>(top->internalWinId()));
+        for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
+            if (*it == w) return XCB_NONE;
+            if (ours.count(*it)) return *it;
+        }
+        return XCB_NONE;
+    }
+
+    // Whether the window manager says it carries out this request.
+    bool Supports(const char* what) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const auto supported = Property(root, "_NET_SUPPORTED", XCB_ATOM_ATOM);
+        return std::find(supported.begin(), supported.end(), Atom(what)) != supported.end();
     }
 
     void Unminimise(QWidget* window) override {
-        // The toolkit maps an iconic window again, which is how a client
-        // asks to have it back.
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();
+        // Mapped again, which is how a client asks to have an iconic window
+        // back: the toolkit does so only where it saw the window minimised.
+        if (const xcb_window_t w = Native(window)) {
+            xcb_map_window(c_, w);
+            xcb_flush(c_);
+        }
     }
 
     void ApplyHints(QWidget* window, const TWmHints& hints) override {
@@ -184,7 +250,27 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
             // As on the classic desktop, a tool window has no button in the
             // taskbar (nor a place in the pager).
             SetStates(w, {Atom("_NET_WM_STATE_SKIP_TASKBAR"), Atom("_NET_WM_STATE_SKIP_PAGER")});
+            // A normal window with those hints, not a utility one: KDE's
+            // window manager hides a program's utility windows while another
+            // program is active, and the book's stay above every other
+            // program's windows; a dialog it would minimise with the rest of
+            // the book whenever one of them is.
+            const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, Atom("_NET_WM_WINDOW_TYPE"),
+                                XCB_ATOM_ATOM, 32, 1, &type);
         }
+        xcb_flush(c_);
+    }
+
+    void Mapping(QWidget* window) override {
+        const xcb_window_t w = Native(window);
+        const auto it = hints_.find(w);
+        if (!w || it == hints_.end() || !it->second.tool) return;
+        // The toolkit makes a tool window transient for the program's group,
+        // and KDE's window manager then minimises the whole book with any
+        // one of them: each stands on its own, as on the classic desktop,
+        // above the other programs' windows by its stay-on-top state.
+        xcb_delete_property(c_, w, XCB_ATOM_WM_TRANSIENT_FOR);
         xcb_flush(c_);
     }
 
@@ -193,6 +279,7 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        input_->Saw(e);
         switch (e->response_type & 0x7f) {
             case XCB_PROPERTY_NOTIFY: {
                 const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
@@ -224,10 +311,42 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
     }
 
   private:
+    // How long after a modal window closes its owner holds the keyboard until
+    // it has had it once: the window manager moves it elsewhere within a
+    // millisecond or two, and a window manager that does not answer should
+    // not keep the hold for long.
+    static constexpr std::chrono::milliseconds kHandBackBound{300};
+    // How long after a raise the keyboard the window manager gave the raised
+    // window goes back: it does so at once, and the reader is slower.
+    static constexpr std::chrono::milliseconds kHoldBound{300};
+
     // The time of the reader's last key or button press, as the X server
     // gave it; the toolkit hands it on with its input events.
     struct InputTimes : QObject {
-        explicit InputTimes(X11WindowManager*) { qApp->installEventFilter(this); }
+        explicit InputTimes(X11WindowManager* wm) : wm_(wm) {
+            qApp->installEventFilter(this);
+            connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+                if (!keeper_ || std::chrono::steady_clock::now() > holdUntil_) return;
+                if (!keeper_->isVisible()) return;
+                if (now == keeper_->windowHandle()) {
+                    // A modal window's owner has it back: the window manager
+                    // did what it does.
+                    if (raised_.empty()) keeper_ = nullptr;
+                    return;
+                }
+                // After a raise, only the windows raised; after a modal
+                // window, any other of the program's.
+                const bool taken =
+                    raised_.empty() ? now && !QGuiApplication::modalWindow()
+                                    : std::any_of(raised_.begin(), raised_.end(), [now](auto& w) {
+                                          return w && now == w->windowHandle();
+                                      });
+                if (taken)
+                    wm_->Activate(keeper_);
+                else if (now)
+                    keeper_ = nullptr;
+            });
+        }
         bool eventFilter(QObject*, QEvent* e) override {
             switch (e->type()) {
                 case QEvent::KeyPress:
@@ -235,13 +354,59 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
                 case QEvent::MouseButtonRelease:
                     last = std::max(
                         last, static_cast<uint32_t>(static_cast<QInputEvent*>(e)->timestamp()));
+                    keeper_ = nullptr;
                     break;
                 default:
                     break;
             }
             return false;
         }
+        // The server's time, as its events tell it: what the toolkit puts on
+        // its own activation requests.
+        void Saw(const xcb_generic_event_t* e) {
+            uint32_t t = 0;
+            switch (e->response_type & 0x7f) {
+                case XCB_KEY_PRESS:
+                case XCB_KEY_RELEASE:
+                case XCB_BUTTON_PRESS:
+                case XCB_BUTTON_RELEASE:
+                case XCB_MOTION_NOTIFY:
+                    t = reinterpret_cast<const xcb_key_press_event_t*>(e)->time;
+                    break;
+                case XCB_ENTER_NOTIFY:
+                case XCB_LEAVE_NOTIFY:
+                    t = reinterpret_cast<const xcb_enter_notify_event_t*>(e)->time;
+                    break;
+                case XCB_PROPERTY_NOTIFY:
+                    t = reinterpret_cast<const xcb_property_notify_event_t*>(e)->time;
+                    break;
+                default:
+                    return;
+            }
+            // Server time wraps round after 49 days: later is what differs
+            // by less than half the range.
+            if (t && (server == 0 || int32_t(t - server) > 0)) server = t;
+        }
+        // The time to ask with: the latest the program has seen, and never
+        // "now" (0), which some window managers take for a request the
+        // reader did not make.
+        uint32_t Now() const { return int32_t(last - server) > 0 ? last : server; }
+        // Keeps the keyboard with `keeper` for `bound`, against the window
+        // manager's giving it to `raised` (or, with none, to any window).
+        void Hold(QWidget* keeper, QWidget* raised, std::chrono::milliseconds bound) {
+            if (keeper_ != keeper || !raised) raised_.clear();
+            keeper_ = keeper;
+            if (raised) raised_.emplace_back(raised);
+            holdUntil_ = std::chrono::steady_clock::now() + bound;
+        }
         uint32_t last = XCB_CURRENT_TIME;
+        uint32_t server = XCB_CURRENT_TIME;
+
+      private:
+        X11WindowManager* wm_;
+        QPointer<QWidget> keeper_;
+        std::vector<QPointer<QWidget>> raised_;
+        std::chrono::steady_clock::time_point holdUntil_;
     };
 
     // Adds states to a window's _NET_WM_STATE: in the property while the
@@ -304,7 +469,7 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
     std::vector<uint32_t> Property(xcb_window_t w, const char* name, xcb_atom_t type) const {
         std::vector<uint32_t> out;
         if (!w) return out;
-        auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, Atom(name), type, 0, 64),
+        auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, Atom(name), type, 0, 1024),
                                          nullptr);
         if (!r) return out;
         if (r->format == 32 && r->type == type) {

@@ -110,10 +110,13 @@ check_placement() {
         read -r dx dy dw dh < <(frame_of "$dedication")
         read -r mx my mw mh < <(frame_of "$main")
         why="part 1 $px,$py ${pw}x$ph, palette $lx,$ly ${lw}x$lh, contents $tx,$ty ${tw}x$th, dedication $dx,$dy ${dw}x$dh, main $mx,$my ${mw}x$mh on ${sw}x$sh"
+        # The maximised main window's width as the screen shows it: icewm
+        # hides its borders beyond the screen's edges.
+        local left=$(( mx > 0 ? mx : 0 )) right=$(( mx + mw < sw ? mx + mw : sw ))
         near "$px" $(( (sw - pw) / 2 )) 1 && near "$py" $(( (sh - ph) / 2 )) 1 &&
             near "$dx" $(( (sw - dw) / 2 )) 1 && near "$dy" $(( (sh - dh) / 2 )) 1 &&
             [ "$ly $lh" = "$py $ph" ] && [ "$ty $th" = "$py $ph" ] &&
-            [ "$lx" = $(( mw - lw - 5 )) ] && [ "$tx" = 0 ]
+            [ "$lx" = $(( right - left - lw - 5 )) ] && [ "$tx" = "$left" ]
     }
     wait_for placed || fail "the open book: $why"
     # At 96 dpi a page window's client is 418 x 383.
@@ -184,7 +187,13 @@ check_minimise() {
     page=$(find_window "$pid" "$PART1") || fail "Ctrl+F1 did not bring part 1 back"
     palette=$(find_window "$pid" "$PALETTE1") || fail "no palette after Ctrl+F1"
     contents=$(find_window "$pid" "$CONTENTS") || fail "no contents window after Ctrl+F1"
-    wait_for restacked || trouble "after Ctrl+F1 with part 1 minimised: $(state)"
+    # Part 1's command docks the contents window before it shows the page
+    # window, and the palette last: the palette in front of the page window.
+    restacked_by_part1() {
+        viewable "$page" && ! has_state "$page" HIDDEN && above "$palette" "$page" &&
+            is_active "$palette"
+    }
+    wait_for restacked_by_part1 || trouble "after Ctrl+F1 with part 1 minimised: $(state)"
     verdict
 }
 not() { ! "$@"; }
