@@ -59,9 +59,6 @@ void TForm::CentreOnScreen() {
 void TForm::SetVisible(bool visible) {
     if (visible == visible_) return;
     if (visible) {
-        // The screen needs the sizes left for later now.
-        for (const TComponent* c : Components())
-            if (const auto* control = dynamic_cast<const TControl*>(c)) control->SettleSize();
         TakeFrameEstimates();
         StyleFrameChanged();
         // Centring is armed for one showing only.
