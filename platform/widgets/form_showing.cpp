@@ -77,9 +77,6 @@ void TForm::SetVisible(bool visible) {
             window_->show();
         if (!shownBefore_) {
             shownBefore_ = true;
-            // The faces the first paint needs are loaded while the window
-            // manager frames and maps the window, not after its exposure.
-            WindowManager().Flush();
             MeasureCaptions(*this);
             // The toolkit gives the keyboard to this control once the window
             // is active, in place of the first in the tab order.
