@@ -43,8 +43,7 @@ class TestControls : public QObject {
 
     // An auto-sized label measures its caption in the font the layout leaves
     // it with (the name after the height, the style last), and again when
-    // its caption changes; on a hidden window, when its size is read or the
-    // window shows.
+    // its caption changes, also while its window is hidden.
     void anAutoSizedLabelMeasuresItsFinalFont() {
         form->Load(
             "  object L: TLabel\n    Caption = 'abc 가나'\n    Font.Height = -20\n"

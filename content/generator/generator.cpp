@@ -85,7 +85,8 @@ QList<Picture> pictures(const Texts* texts) {
 
 // An 8-bit picture is written top-down, its rows starting on a 4-byte
 // boundary of the file: the program uses such a picture where it lies in
-// its own image, without decoding it into a copy.
+// its own image, without decoding it into a copy
+// (TPicture::LoadFromLastingData, which gives what that saves).
 QByteArray topDownBmp(const QImage& indexed) {
     const int stride = (indexed.width() + 3) / 4 * 4;
     const int offset = 14 + 40 + 256 * 4 + 2;

@@ -53,9 +53,7 @@ void TControl::SetParent(TWinControl* parent) {
 void TControl::SetBounds(int left, int top, int width, int height) {
     if (width < 0) width = 0;
     if (height < 0) height = 0;
-    // Not BoundsRect(): a size left for later stays so, and is worked out
-    // from the new bounds.
-    const TRect old{left_, top_, left_ + width_, top_ + height_};
+    const TRect old = BoundsRect();
     if (old == TRect{left, top, left + width, top + height}) return;
     left_ = left;
     top_ = top;

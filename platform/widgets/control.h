@@ -33,27 +33,14 @@ class TControl : public TComponent {
 
     int Left() const { return left_; }
     int Top() const { return top_; }
-    int Width() const {
-        SettleSize();
-        return width_;
-    }
-    int Height() const {
-        SettleSize();
-        return height_;
-    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
     void SetTop(int v) { SetBounds(left_, v, width_, height_); }
     void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
     void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
     virtual void SetBounds(int left, int top, int width, int height);
-    TRect BoundsRect() const {
-        SettleSize();
-        return {left_, top_, left_ + width_, top_ + height_};
-    }
-    // Works out a size left for later (see SizeLater) now.
-    void SettleSize() const {
-        if (sizePending_) const_cast<TControl*>(this)->SettlePendingSize();
-    }
+    TRect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
 
     bool Visible() const { return visible_; }
     virtual void SetVisible(bool visible);
@@ -131,22 +118,12 @@ class TControl : public TComponent {
     virtual void CaptionChanged() { Invalidate(); }
     virtual void AccessibleNameChanged() {}
     void NotifyParentFontChanged();
-    // A size only the screen needs yet (an auto-sized label's, on a window
-    // not shown) is worked out by WorkOutSize when first read, or when the
-    // window shows.
-    void SizeLater() { sizePending_ = true; }
-    virtual void WorkOutSize() {}
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
 
   private:
     friend class TWinControl;
-    void SettlePendingSize() {
-        sizePending_ = false;
-        WorkOutSize();
-    }
-    bool sizePending_ = false;
     TWinControl* parent_ = nullptr;
     bool enabled_ = true;
     TAlign align_ = alNone;

@@ -1,9 +1,5 @@
 #include "platform/widgets/font.h"
 
-#ifdef BOOK_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
-
 #include <QFont>
 #include <QFontDatabase>
 #include <QString>
@@ -46,14 +42,4 @@ void InstallFontSubstitutions() {
 
 bool HangulFontInstalled() {
     return !QFontDatabase::families(QFontDatabase::Korean).isEmpty();
-}
-
-#ifdef BOOK_HAVE_FONTCONFIG
-TFontConfigReader::TFontConfigReader() : worker_([] { FcInit(); }) {}
-#else
-TFontConfigReader::TFontConfigReader() = default;
-#endif
-
-TFontConfigReader::~TFontConfigReader() {
-    if (worker_.joinable()) worker_.join();
 }

@@ -476,6 +476,7 @@ void TForm::AccessibleNameChanged() {
 }
 
 void MeasureCaptions(const TForm& form) {
+    WindowManager().Flush();
     for (const TComponent* c : form.Components()) {
         const auto* control = dynamic_cast<const TControl*>(c);
         if (!control) continue;

@@ -60,9 +60,6 @@ void TForm::CentreOnScreen() {
 void TForm::SetVisible(bool visible) {
     if (visible == visible_) return;
     if (visible) {
-        // The screen needs the sizes left for later now.
-        for (const TComponent* c : Components())
-            if (const auto* control = dynamic_cast<const TControl*>(c)) control->SettleSize();
         TakeFrameEstimates();
         StyleFrameChanged();
         // Centring is armed for one showing only.
@@ -82,9 +79,6 @@ void TForm::SetVisible(bool visible) {
         WindowManager().Mapping(window_);
         if (!shownBefore_) {
             shownBefore_ = true;
-            // The faces the first paint needs are loaded while the window
-            // manager frames and maps the window, not after its exposure.
-            WindowManager().Flush();
             MeasureCaptions(*this);
             // The toolkit gives the keyboard to this control once the window
             // is active, in place of the first in the tab order.

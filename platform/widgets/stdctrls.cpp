@@ -289,20 +289,9 @@ void TLabel::Loaded() {
 
 // While loading, each font property would load a face of its own (the
 // height before the name, the name before the style): the size waits for
-// the last. Measuring loads the face: a label on a window not on screen
-// (most of them at start-up) is measured when its size is read or the
-// window shows.
+// the last.
 void TLabel::AdjustSize() {
     if (!autoSize_ || Loading()) return;
-    if (Parent() && Parent()->Handle() && !Parent()->Handle()->isVisible()) {
-        SizeLater();
-        return;
-    }
-    WorkOutSize();
-}
-
-void TLabel::WorkOutSize() {
-    if (!autoSize_) return;
     const QFontMetrics fm(Font().ToQFont());
     SetBounds(Left(), Top(), fm.horizontalAdvance(QString::fromStdString(Caption())), fm.height());
 }

@@ -107,8 +107,6 @@ class TLabel : public TGraphicControl {
     void CaptionChanged() override;
     void FontChanged() override;
 
-    void WorkOutSize() override;
-
   private:
     void AdjustSize();
     bool autoSize_ = true;
