@@ -17,14 +17,16 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds in build/. Warnings are errors in CI.
+# Configures (once) and builds in build/, or in folder $1 with the CMake
+# options that follow. Warnings are errors in CI.
 build_book() {
-    local werror=OFF
+    local dir=${1:-$BUILD} werror=OFF
+    [ $# -gt 0 ] && shift
     [ "${CI:-}" = "true" ] && werror=ON
-    if [ ! -f "$BUILD/build.ninja" ] || ! grep -q "BOOK_WERROR:BOOL=$werror" "$BUILD/CMakeCache.txt" 2>/dev/null; then
-        cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOOK_WERROR=$werror
+    if [ ! -f "$dir/build.ninja" ] || ! grep -q "BOOK_WERROR:BOOL=$werror" "$dir/CMakeCache.txt" 2>/dev/null; then
+        cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOOK_WERROR=$werror "$@"
     fi
-    cmake --build "$BUILD"
+    cmake --build "$dir"
 }
 
 # ---- the services the tests and benchmarks talk to

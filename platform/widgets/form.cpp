@@ -78,8 +78,11 @@ TButton* DialogButton(const TForm& form, bool byDefault) {
     return nullptr;
 }
 
-// The frame of each border style on the desktop the layouts were drawn on;
-// a layout that stores an outer size means the client area inside it.
+// The frame of each border style on the desktop the layouts were drawn on
+// (the classic desktop's 3 and 4 px borders, 19 to 23 px captions): a layout
+// that stores an outer size means the client area inside this frame. Not
+// the frame of this desktop, which the window manager tells (or, until it
+// does, its GuessFrame): that one goes round the client area on the screen.
 TMargins DesignFrame(TFormBorderStyle s) {
     switch (s) {
         case bsNone:
@@ -452,6 +455,14 @@ void TForm::WindowCloseRequested() {
     Close();
 }
 
+namespace {
+// How long Update waits for a window just shown to be exposed, at start-up
+// (the splash, before any message is handled): the X server exposes it
+// within tens of milliseconds of the window manager's mapping it; a window
+// manager that does not answer gets the splash painted unseen after this.
+constexpr std::chrono::milliseconds kExposureBound{500};
+}  // namespace
+
 void TForm::Update() {
     if (!visible_) return;
     QWidget* w = window_;
@@ -462,7 +473,7 @@ void TForm::Update() {
     // need to map the window.
     QTimer patience;
     patience.setSingleShot(true);
-    patience.start(500);
+    patience.start(kExposureBound);
     while (HasDisplay() && (!w->windowHandle() || !w->windowHandle()->isExposed()) &&
            patience.isActive())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |

@@ -27,7 +27,9 @@ void TWindowManager::Report(QWidget* window, TWmReport what) {
 
 TWindowManager& WindowManager() {
     std::unique_ptr<TWindowManager>& m = Current();
+#ifdef BOOK_HAVE_X11
     if (!m && CurrentWindowSystem() == TWindowSystem::X11) m = NewX11WindowManager();
+#endif
     if (!m) m = NewToolkitWindowManager();
     return *m;
 }

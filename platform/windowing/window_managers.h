@@ -8,7 +8,7 @@ class TWindowManager;
 // windowing library.
 
 // An X window manager, read from the X server; nullptr when the toolkit
-// does not run on X (or the program was built without X).
+// does not run on X. Only in a build with X (BOOK_HAVE_X11).
 std::unique_ptr<TWindowManager> NewX11WindowManager();
 // Any other window system: the toolkit's own view of its windows.
 std::unique_ptr<TWindowManager> NewToolkitWindowManager();

@@ -41,3 +41,9 @@ TWindowSystem CurrentWindowSystem() {
 bool HasDisplay() {
     return CurrentWindowSystem() != TWindowSystem::Headless;
 }
+
+#ifndef BOOK_HAVE_X11
+// Built without X: whatever window system runs, the toolkit's own handling
+// of a lost connection stands.
+void EndAtOnceWhenTheDisplayIsLost() {}
+#endif
