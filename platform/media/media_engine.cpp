@@ -78,14 +78,14 @@ bool DrawsInTheBooksWindow() {
     return CurrentWindowSystem() == TWindowSystem::X11;
 }
 
-// The picture's size on the screen, as the video output took it: square
-// pixels, the height as it is.
+// The picture's size as the file has it (square pixels, the height as it
+// is): the first video stream's, before the output scales it to whatever
+// window it has.
 std::pair<int, int> PictureSize(GstElement* playbin) {
     std::pair<int, int> size{320, 240};
-    GstElement* sink = nullptr;
-    g_object_get(playbin, "video-sink", &sink, nullptr);
-    if (!sink) return size;
-    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+    GstPad* stream = nullptr;
+    g_signal_emit_by_name(playbin, "get-video-pad", 0, &stream);
+    if (GstPad* pad = stream) {
         if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
             GstVideoInfo info;
             if (gst_video_info_from_caps(&info, caps) && info.width > 0 && info.height > 0)
@@ -95,7 +95,6 @@ std::pair<int, int> PictureSize(GstElement* playbin) {
         }
         gst_object_unref(pad);
     }
-    gst_object_unref(sink);
     return size;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/widgets/form.h"
 #include "platform/widgets/form_parts.h"
 #include "platform/widgets/screen.h"
+#include "platform/widgets/stacking.h"
 #include "platform/windowing/window_manager.h"
 #include "platform/windowing/window_system.h"
 
@@ -34,6 +35,9 @@ QPointer<QWidget>& EstimateAskedFor(TFormBorderStyle style) {
 void Route(QWidget* window, TWmReport what) {
     for (TForm* f : FormsOnScreen())
         if (f->Window() == window) return f->WindowManagerReported(what);
+    // A window kept in front (the video's) mapped by the window manager,
+    // which may have put it above the window it stays behind.
+    if (what == TWmReport::Mapped) BringKeptInFront();
 }
 
 }  // namespace

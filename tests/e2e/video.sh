@@ -22,10 +22,10 @@ sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 3.0 sine 440 vol 0.5 2>/dev/nu
 
 
 # The video's window: the player's, named after the file (or the media
-# system's own, which names its class "GStreamer").
+# system's own, which names its class "GStreamer"), within $1 seconds (10).
 video_window() {
-    local w
-    for _ in $(seq 200); do
+    local w end=$(( ${EPOCHREALTIME/[.,]/} + ${1:-10} * 1000000 ))
+    while [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ]; do
         w=$(visible_named "$pid" "ball.avi") ||
             w=$(xdotool search --onlyvisible --class GStreamer 2>/dev/null | head -n1) || true
         [ -n "$w" ] && { echo "$w"; return 0; }
@@ -113,7 +113,8 @@ kill -0 "$pid" || fail "the book ended on a video with no output"
 for _ in $(seq 100); do grep -q . "$work/err.log" && break; sleep 0.05; done
 [ "$(cat "$work/err.log")" = "There is no video output that can be opened." ] ||
     fail "error text: $(cat "$work/err.log")"
-video_window >/dev/null 2>&1 && fail "a video window came up without an output"
+# It would have come up with the open, before the error box.
+video_window 2 >/dev/null 2>&1 && fail "a video window came up without an output"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 wait_gone_id "$box" || fail "the error box stayed"
