@@ -359,17 +359,6 @@ iconic() {
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 on_screen() { viewable "$1" && ! iconic "$1"; }
 
-# True when the command succeeds at every try for that many seconds (a
-# state that must last, not only be reached).
-holds() {
-    local end=$(( ${EPOCHREALTIME/[.,]/} + $(awk "BEGIN{print int($1 * 1000000)}") ))
-    shift
-    while [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ]; do
-        "$@" || return 1
-        sleep 0.05
-    done
-    "$@"
-}
 
 # What the window manager lets the reader do with a window, one a line
 # (MINIMIZE, MAXIMIZE_HORZ, CLOSE, ...), without the _NET_WM_ACTION_ prefix.
