@@ -24,7 +24,7 @@ std::vector<int> Slots(const BookState& b, std::string_view window) {
 }
 
 QImage Shot(TForm* f) {
-    return f->Handle()->grab().toImage();
+    return WidgetOf(*f)->grab().toImage();
 }
 
 }  // namespace

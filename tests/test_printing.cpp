@@ -250,10 +250,10 @@ void CheckEntry(TForm* palette, int n) {
 // system rather than painted by the code that prints it; null when hidden.
 QImage ScreenImage(const TForm& form) {
     if (!form.Visible()) return {};
-    QWidget* top = form.Window();
+    QWidget* top = WindowOf(form);
     if (!QTest::qWaitForWindowExposed(top)) return {};
     QCoreApplication::processEvents();
-    const QPoint at = form.Handle()->mapTo(top, QPoint());
+    const QPoint at = WidgetOf(form)->mapTo(top, QPoint());
     return top->screen()
         ->grabWindow(top->winId(), at.x(), at.y(), form.ClientWidth(), form.ClientHeight())
         .toImage()
@@ -765,9 +765,9 @@ class TestPrinting : public QObject {
         // A poem page: a picture with text and fine ornaments.
         ClickOn(PaletteEntry(*book.palette3, 4), 10, 10);
         QVERIFY(PaletteEntry(*book.palette3, 4)->Checked());
-        QVERIFY(QTest::qWaitForWindowExposed(book.part3->Handle()));
+        QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(*book.part3)));
         QCoreApplication::processEvents();
-        QWidget* window = book.part3->Handle();
+        QWidget* window = WidgetOf(*book.part3);
         const QImage screen = window->screen()
                                   ->grabWindow(window->winId(), 0, 0, book.part3->ClientWidth(),
                                                book.part3->ClientHeight())

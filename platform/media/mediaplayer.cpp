@@ -124,7 +124,7 @@ QColor GlyphColour(TMPBtnType b) {
 
 TMediaPlayer::TMediaPlayer(TComponent* owner)
     : TWinControl(owner), engine_(std::make_unique<TMediaEngine>(DefaultVideoOutput)) {
-    SetWidget(new BarWidget(this));
+    GiveWidget(*this, new BarWidget(this));
     SetTabStop(false);
     engine_->OnReport = [this](TMPNotifyValues v) { Report(v); };
     // The device gave up the file (it stopped answering): nothing can be pressed.
@@ -148,7 +148,7 @@ void TMediaPlayer::Open() {
     const bool notify = TakeNotify(false);
     buttons_.fill(false);
     Invalidate();
-    engine_->SetVideoOwner(Handle()->window());
+    engine_->SetVideoOwner(WidgetOf(*this)->window());
     engine_->Open(fileName_, notify);
     EnableForOpenFile();
 }

@@ -20,6 +20,7 @@
 #include "platform/printing/print_worker.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/modal.h"
+#include "platform/widgets/peer.h"
 #include "platform/widgets/screen.h"
 
 namespace {
@@ -321,7 +322,7 @@ QImage FormImage(const TForm& form) {
     // Rendering paints the widget tree itself, so windows covering the form
     // on the screen do not show.
     if (form.Visible() && !image.isNull())
-        form.Handle()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        WidgetOf(form)->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 

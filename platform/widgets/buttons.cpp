@@ -151,22 +151,22 @@ TButton::TButton(TComponent* owner) : TWinControl(owner) {
     w->setFocusPolicy(Qt::StrongFocus);
     w->setAutoDefault(false);
     QObject::connect(w, &QPushButton::clicked, w, [this] { Click(); });
-    SetWidget(w);
+    GiveWidget(*this, w);
     SetTabStop(true);
 }
 
 void TButton::SetCaption(const String& caption) {
     TControl::SetCaption(caption);
     if (!dynamic_cast<TBitBtn*>(this))
-        static_cast<QPushButton*>(Handle())->setText(QString::fromStdString(caption));
+        static_cast<QPushButton*>(WidgetOf(*this))->setText(QString::fromStdString(caption));
     Invalidate();
 }
 
 void TButton::FontChanged() {
     ApplyFontToWidget();
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::ButtonText, Q(Font().Color));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
     Invalidate();
 }
 
@@ -282,16 +282,16 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
     QObject::connect(w, &QRadioButton::toggled, w, [this](bool on) {
         if (on) Click();
     });
-    SetWidget(w);
+    GiveWidget(*this, w);
     SetTabStop(true);
 }
 
 bool TRadioButton::Checked() const {
-    return static_cast<QRadioButton*>(Handle())->isChecked();
+    return static_cast<QRadioButton*>(WidgetOf(*this))->isChecked();
 }
 
 void TRadioButton::SetChecked(bool on) {
-    static_cast<QRadioButton*>(Handle())->setChecked(on);
+    static_cast<QRadioButton*>(WidgetOf(*this))->setChecked(on);
 }
 
 // The classic radio group: an arrow key moves to the neighbouring button
@@ -338,20 +338,20 @@ bool TRadioButton::MoveInGroup(int qtKey) {
 
 void TRadioButton::SetCaption(const String& caption) {
     TControl::SetCaption(caption);
-    static_cast<QRadioButton*>(Handle())->setText(QString::fromStdString(caption));
+    static_cast<QRadioButton*>(WidgetOf(*this))->setText(QString::fromStdString(caption));
 }
 
 void TRadioButton::FontChanged() {
     ApplyFontToWidget();
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::WindowText, Q(Font().Color));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
 }
 
 void TRadioButton::ColorChanged() {
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::Window, Q(Color()));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
 }
 
 // ------------------------------------------------------------------ TListBox
@@ -363,14 +363,14 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
     w->setFrameShape(QFrame::NoFrame);
     w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SetWidget(w);
+    GiveWidget(*this, w);
     SetTabStop(true);
     SetColor(clWindow);
 }
 
 void TListBox::SetItems(const std::vector<String>& items) {
     items_ = items;
-    auto* w = static_cast<QListWidget*>(Handle());
+    auto* w = static_cast<QListWidget*>(WidgetOf(*this));
     w->clear();
     for (const String& s : items_) {
         auto* it = new QListWidgetItem(QString::fromStdString(s), w);
@@ -379,11 +379,11 @@ void TListBox::SetItems(const std::vector<String>& items) {
 }
 
 int TListBox::ItemIndex() const {
-    return static_cast<QListWidget*>(Handle())->currentRow();
+    return static_cast<QListWidget*>(WidgetOf(*this))->currentRow();
 }
 
 void TListBox::SetItemIndex(int i) {
-    auto* w = static_cast<QListWidget*>(Handle());
+    auto* w = static_cast<QListWidget*>(WidgetOf(*this));
     if (i < -1 || i >= w->count())
         throw Exception("List index out of bounds (" + std::to_string(i) + ")");
     w->setCurrentRow(i);
@@ -401,19 +401,19 @@ void TListBox::ChangeScale(int m, int d) {
 
 void TListBox::FontChanged() {
     ApplyFontToWidget();
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::Text, Q(Font().Color));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
     ColorChanged();
 }
 
 void TListBox::ColorChanged() {
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::Base, Q(Color()));
     // The selection shows while the list has the focus only.
     pal.setColor(QPalette::Inactive, QPalette::Highlight, Q(Color()));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Q(Font().Color));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
 }
 
 const TPropertyTable& TButton::Table() {

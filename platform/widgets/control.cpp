@@ -63,8 +63,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TControl::BoundsChanged(const TRect& old) {
-    if (parent_ && parent_->Handle()) {
-        parent_->Handle()->update(old.Left, old.Top, old.Width(), old.Height());
+    if (parent_ && parent_->widget_) {
+        parent_->widget_->update(old.Left, old.Top, old.Width(), old.Height());
         Invalidate();
     }
 }
@@ -72,8 +72,8 @@ void TControl::BoundsChanged(const TRect& old) {
 void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
-    if (parent_ && parent_->Handle()) {
-        parent_->Handle()->update(left_, top_, width_, height_);
+    if (parent_ && parent_->widget_) {
+        parent_->widget_->update(left_, top_, width_, height_);
         if (align_ != alNone) parent_->Realign();
     }
     VisibleChanged();
@@ -136,8 +136,8 @@ void TControl::SendToBack() {
 }
 
 void TControl::Invalidate() {
-    if (parent_ && parent_->Handle() && visible_)
-        parent_->Handle()->update(left_, top_, width_, height_);
+    if (parent_ && parent_->widget_ && visible_)
+        parent_->widget_->update(left_, top_, width_, height_);
 }
 
 void TControl::ChangeScale(int m, int d) {
@@ -285,7 +285,7 @@ void TWinControl::SetWidget(QWidget* widget) {
 void TWinControl::SetParent(TWinControl* parent) {
     if (parent == Parent()) return;
     if (parent) {
-        widget_->setParent(parent->Handle());
+        widget_->setParent(parent->widget_);
         PushBounds();
         widget_->setVisible(visible_);
     } else {

@@ -150,7 +150,6 @@ class TWinControl : public TControl {
 
     bool Windowed() const override { return true; }
     TAccessibleRole AccessibleRole() const override { return arPane; }
-    QWidget* Handle() const { return widget_; }
     void SetParent(TWinControl* parent) override;
     void SetEnabled(bool enabled) override;
     void BringToFront() override;
@@ -187,10 +186,6 @@ class TWinControl : public TControl {
     void WidgetMouseMove(TShiftState shift, int x, int y);
 
   protected:
-    // Every windowed control gives it its widget from its constructor: a
-    // ControlWidget (platform/widgets/peer.h), or one of the toolkit's own kind.
-    // Takes ownership.
-    void SetWidget(QWidget* widget);
     void BoundsChanged(const TRect& old) override;
     void VisibleChanged() override;
     void FontChanged() override;
@@ -201,6 +196,9 @@ class TWinControl : public TControl {
 
   private:
     friend class TControl;
+    // The widget is the platform's own business (platform/widgets/peer.h).
+    friend struct TPeerAccess;
+    void SetWidget(QWidget* widget);
     void AddChild(TControl* c);
     void RemoveChild(TControl* c);
     void RaiseChild(TControl* c, bool toFront);

@@ -101,10 +101,10 @@ TMargins DesignFrame(TFormBorderStyle s) {
 
 TForm::TForm(TComponent* owner) : TWinControl(owner), frame_(DesktopFrames(), bsSizeable) {
     visible_ = false;
-    SetWidget(new ControlWidget(this));
+    GiveWidget(*this, new ControlWidget(this));
     window_ = new FormWindow(this);
-    Handle()->setParent(window_);
-    Handle()->show();
+    WidgetOf(*this)->setParent(window_);
+    WidgetOf(*this)->show();
     FormsOnScreen().insert(this);
     settle_ = new QTimer(window_);
     settle_->setSingleShot(true);
@@ -113,12 +113,16 @@ TForm::TForm(TComponent* owner) : TWinControl(owner), frame_(DesktopFrames(), bs
     ApplyWindowFlags();
 }
 
+QWidget* TPeerAccess::Window(const TForm& form) {
+    return form.window_;
+}
+
 TForm::~TForm() {
     FormsOnScreen().erase(this);
     if (MainForm() == this) SetMainForm(nullptr, {});
     // The client widget goes with the window; the base class must not
     // delete it again.
-    Handle()->setParent(nullptr);
+    WidgetOf(*this)->setParent(nullptr);
     delete window_;
 }
 
@@ -411,7 +415,7 @@ void TForm::ApplyTabOrder() {
             return a->TabOrder() < b->TabOrder();
         });
         for (TWinControl* c : kids) {
-            if (c->TabStop()) chain.push_back(c->Handle());
+            if (c->TabStop()) chain.push_back(WidgetOf(*c));
             walk(c);
         }
     };

@@ -41,8 +41,6 @@ class TForm : public TWinControl {
     void SetAutoScroll(bool on) { autoScroll_ = on; }
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* menu);
-    // The top-level window; Handle() is its client area.
-    QWidget* Window() const { return window_; }
     // The window's icon, which the window manager shows with it.
     void SetIcon(const TPicture& icon);
     // The control that takes the keyboard when the window first shows.
@@ -140,6 +138,7 @@ class TForm : public TWinControl {
     void AccessibleNameChanged() override;
 
   private:
+    friend struct TPeerAccess;
     void ApplyWindowFlags();
     void ApplyHints();
     void ApplyTabOrder();

@@ -10,6 +10,7 @@
 
 #include "platform/widgets/form.h"
 #include "platform/widgets/form_parts.h"
+#include "platform/widgets/peer.h"
 #include "platform/widgets/screen.h"
 #include "platform/windowing/window_manager.h"
 #include "platform/windowing/window_system.h"
@@ -33,7 +34,7 @@ QPointer<QWidget>& EstimateAskedFor(TFormBorderStyle style) {
 
 void Route(QWidget* window, TWmReport what) {
     for (TForm* f : FormsOnScreen())
-        if (f->Window() == window) return f->WindowManagerReported(what);
+        if (WindowOf(*f) == window) return f->WindowManagerReported(what);
 }
 
 }  // namespace
@@ -233,7 +234,7 @@ void TForm::PlaceClient() {
     const QSize size = window_->isVisible() ? QSize(window_->width(), window_->height() - menu)
                                             : QSize(ClientWidth(), ClientHeight());
     if (menuBar_) menuBar_->setGeometry(0, 0, size.width(), menu);
-    Handle()->setGeometry(0, menu, size.width(), size.height());
+    WidgetOf(*this)->setGeometry(0, menu, size.width(), size.height());
 }
 
 void TForm::SetWindowState(TWindowState v) {

@@ -56,8 +56,8 @@ const TPropertyTable& TPanel::Table() {
 }
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
-    SetWidget(new ControlWidget(this));
-    Handle()->hide();
+    GiveWidget(*this, new ControlWidget(this));
+    WidgetOf(*this)->hide();
 }
 
 void TPanel::SetBevelOuter(TBevelCut v) {
