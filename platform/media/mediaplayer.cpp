@@ -283,7 +283,7 @@ int TMediaPlayer::ButtonAt(int x, int y) const {
     return -1;
 }
 
-void TMediaPlayer::PaintFace(QPainter& p) {
+void TMediaPlayer::PaintFace(TCanvas& p) {
     static const QPalette pal = ClassicButtonPalette();
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < kMPButtonCount; ++i) {

@@ -12,7 +12,7 @@
 #include "platform/media/media_engine.h"
 #include "platform/widgets/control.h"
 
-class QPainter;
+class TCanvas;
 
 enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 inline constexpr int kMPButtonCount = 9;
@@ -81,7 +81,7 @@ class TMediaPlayer : public TWinControl {
     EMPNotify OnClick;
     TNotifyEvent OnNotify;
 
-    void PaintFace(QPainter& p) override;
+    void PaintFace(TCanvas& p) override;
     // Called by the widget.
     void BarMouseDown(int x, int y);
     void BarMouseMove(int x, int y);

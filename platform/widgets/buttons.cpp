@@ -54,7 +54,7 @@ class ButtonWidget : public Peer<QPushButton> {
     void paintEvent(QPaintEvent* e) override {
         auto* bit = dynamic_cast<TBitBtn*>(owner_);
         if (!bit) return QPushButton::paintEvent(e);
-        QPainter p(this);
+        TCanvas p(this);
         bit->PaintButton(p, isDown(), ShowsDefaultFrame(), hasFocus());
     }
     // Whichever button holds the focus wears the default outline, the
@@ -212,7 +212,7 @@ void DottedRect(QPainter& p, const TRect& r, TColor colour) {
 
 }  // namespace
 
-void TBitBtn::PaintButton(QPainter& p, bool down, bool framed, bool focused) const {
+void TBitBtn::PaintButton(TCanvas& p, bool down, bool framed, bool focused) const {
     TRect r{0, 0, Width(), Height()};
     p.fillRect(r.Left, r.Top, r.Width(), r.Height(), Q(clBtnFace));
     if (framed) Edge(p, r, cl3DDkShadow, cl3DDkShadow);
@@ -244,7 +244,7 @@ const QPixmap& TBitBtn::TransparentGlyph() const {
     return *transparentGlyph_;
 }
 
-void TBitBtn::PaintContent(QPainter& p) const {
+void TBitBtn::PaintContent(TCanvas& p) const {
     const QFont f = Font().ToQFont();
     const QFontMetrics fm(f);
     const QString text = QString::fromStdString(Caption());

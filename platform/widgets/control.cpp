@@ -8,6 +8,7 @@
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
 #include "platform/widgets/accessible_graphics.h"
+#include "platform/widgets/canvas.h"
 
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;
@@ -438,11 +439,11 @@ TControl* TWinControl::GraphicAt(int x, int y) const {
     return nullptr;
 }
 
-void TWinControl::PaintFace(QPainter& p) {
+void TWinControl::PaintFace(TCanvas& p) {
     p.fillRect(0, 0, width_, height_, QColor::fromRgb(ColorToRGB(Color())));
 }
 
-void TWinControl::PaintGraphics(QPainter& p) {
+void TWinControl::PaintGraphics(TCanvas& p) {
     for (TControl* c : graphics_) {
         if (!c->Visible() || c->Width() <= 0 || c->Height() <= 0) continue;
         p.save();

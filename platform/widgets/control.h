@@ -6,7 +6,7 @@
 #include "platform/core/component.h"
 #include "platform/widgets/font.h"
 
-class QPainter;
+class TCanvas;
 class QWidget;
 class TWinControl;
 
@@ -94,7 +94,7 @@ class TControl : public TComponent {
     virtual void ChangeScale(int m, int d);
 
     // Graphic controls paint themselves on their parent, in local coordinates.
-    virtual void Paint(QPainter&) {}
+    virtual void Paint(TCanvas&) {}
 
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
@@ -179,8 +179,8 @@ class TWinControl : public TControl {
     TControl* GraphicAt(int x, int y) const;
 
     // Called by the widget.
-    virtual void PaintFace(QPainter& p);
-    void PaintGraphics(QPainter& p);
+    virtual void PaintFace(TCanvas& p);
+    void PaintGraphics(TCanvas& p);
     void WidgetMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseMove(TShiftState shift, int x, int y);

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "platform/widgets/canvas.h"
 #include "platform/widgets/control.h"
 
 class TForm;

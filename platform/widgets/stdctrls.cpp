@@ -96,7 +96,7 @@ TRect TPanel::AlignRect() const {
     return {inset, inset, Width() - inset, Height() - inset};
 }
 
-void TPanel::PaintFace(QPainter& p) {
+void TPanel::PaintFace(TCanvas& p) {
     TRect r{0, 0, Width(), Height()};
     TColor tl, br;
     if (bevelOuter_ != bvNone) {
@@ -167,7 +167,7 @@ int TImage::PictureTop() const {
     return center_ ? (Height() - picture_.Height()) / 2 : 0;
 }
 
-void TImage::Paint(QPainter& p) {
+void TImage::Paint(TCanvas& p) {
     if (picture_.Empty()) return;
     if (stretch_) {
         p.drawPixmap(QRect(0, 0, Width(), Height()), picture_.Pixmap());
@@ -213,7 +213,7 @@ void TBevel::SetStyle(TBevelStyle v) {
     Invalidate();
 }
 
-void TBevel::Paint(QPainter& p) {
+void TBevel::Paint(TCanvas& p) {
     TColor c1 = style_ == bsLowered ? clBtnShadow : clBtnHighlight;
     TColor c2 = style_ == bsLowered ? clBtnHighlight : clBtnShadow;
     // The rectangle's right and bottom are the last pixel column and row.
@@ -296,7 +296,7 @@ void TLabel::AdjustSize() {
     SetBounds(Left(), Top(), fm.horizontalAdvance(QString::fromStdString(Caption())), fm.height());
 }
 
-void TLabel::Paint(QPainter& p) {
+void TLabel::Paint(TCanvas& p) {
     if (!transparent_) p.fillRect(0, 0, Width(), Height(), Q(Color()));
     const QFont f = Font().ToQFont();
     p.setFont(f);
