@@ -194,7 +194,7 @@ void DecodePictures(benchmark::State& state, bool copied) {
                                                                 : TPicture::Kind::Palette256;
             TPicture& picture = pictures[static_cast<std::size_t>(i)];
             picture.LoadFromData(data, kind, files[i].toStdString());
-            bytes += picture.Image().sizeInBytes();
+            bytes += ImageOf(picture).sizeInBytes();
         }
         SetMs(state, NowMs() - t0);
         state.counters["cpu_ms"] = CpuMs() - c0;

@@ -317,7 +317,7 @@ class TestControls : public QObject {
         TFont f;
         f.Name = name.toStdString();
         f.Height = -15;
-        const QFont q = f.ToQFont();
+        const QFont q = ToQFont(f);
         QVERIFY2(QFontInfo(q).family().startsWith(face), qPrintable(QFontInfo(q).family()));
         if (hangul) QVERIFY(QFontMetrics(q).inFontUcs4(U'별'));
         // Hangul in a Latin face comes from the Korean fallback, not boxes.

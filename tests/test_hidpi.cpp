@@ -99,7 +99,7 @@ class TestHiDpi : public QObject {
         QCOMPARE(grab.size(), 2 * QSize(w->ClientWidth(), w->ClientHeight()));
         const QImage shot = grab.toImage().convertToFormat(QImage::Format_RGB32);
 
-        const QImage& source = image->Picture().Image();
+        const QImage& source = ImageOf(image->Picture());
         const QPoint origin = WidgetOf(*image->Parent())->mapTo(WidgetOf(*w), QPoint(0, 0)) +
                               QPoint(image->Left(), image->Top());
         // Centred pictures overhang their slot: only what the slot shows.

@@ -95,9 +95,9 @@ class TestLayout : public QObject {
 
         TPicture picture;
         picture.LoadFromLastingData(data, TPicture::Kind::Palette256, "p.bmp");
-        QCOMPARE(picture.Image(), QImage::fromData(file, "BMP"));
-        QCOMPARE(picture.Image().pixel(37, 2), ColumnPictureColor(37, 2));
-        QCOMPARE(picture.Image().constBits() == base + offset, inPlace);
+        QCOMPARE(ImageOf(picture), QImage::fromData(file, "BMP"));
+        QCOMPARE(ImageOf(picture).pixel(37, 2), ColumnPictureColor(37, 2));
+        QCOMPARE(ImageOf(picture).constBits() == base + offset, inPlace);
 
         QVERIFY_THROWS_EXCEPTION(
             Exception,

@@ -139,11 +139,11 @@ class TestStartup : public QObject {
                     ":/pictures/" + QString::fromStdString(image->Picture().FileName());
                 QImage expected;
                 QVERIFY2(expected.load(file, "BMP"), qPrintable(file));
-                QCOMPARE(image->Picture().Image(), expected);
+                QCOMPARE(ImageOf(image->Picture()), expected);
                 const QResource embedded(file);
                 const uchar* data = embedded.data();
                 const quint32 pixels = data[10] | data[11] << 8 | data[12] << 16 | data[13] << 24;
-                if (data[28] == 8) QCOMPARE(image->Picture().Image().constBits(), data + pixels);
+                if (data[28] == 8) QCOMPARE(ImageOf(image->Picture()).constBits(), data + pixels);
                 ++pictures;
             }
         }

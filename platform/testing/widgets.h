@@ -14,4 +14,6 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/core/toolkit_picture.h"
 #include "platform/widgets/peer.h"
+#include "platform/widgets/toolkit_font.h"

@@ -12,7 +12,9 @@
 #include <cmath>
 
 #include "platform/core/properties.h"
+#include "platform/core/toolkit_picture.h"
 #include "platform/widgets/peer.h"
+#include "platform/widgets/toolkit_font.h"
 
 namespace {
 
@@ -230,7 +232,7 @@ void TBitBtn::PaintButton(TCanvas& p, bool down, bool framed, bool focused) cons
 }
 
 const QPixmap& TBitBtn::TransparentGlyph() const {
-    const QImage& image = glyph_.Image();
+    const QImage& image = ImageOf(glyph_);
     if (transparentGlyph_ && image.cacheKey() == transparentGlyphKey_) return *transparentGlyph_;
     QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb clear = argb.pixel(0, argb.height() - 1);
@@ -245,7 +247,7 @@ const QPixmap& TBitBtn::TransparentGlyph() const {
 }
 
 void TBitBtn::PaintContent(TCanvas& p) const {
-    const QFont f = Font().ToQFont();
+    const QFont f = ToQFont(Font());
     const QFontMetrics fm(f);
     const QString text = QString::fromStdString(Caption());
     const int gw = glyph_.Empty() ? 0 : glyph_.Width();

@@ -9,6 +9,7 @@
 #include "platform/core/properties.h"
 #include "platform/widgets/accessible_graphics.h"
 #include "platform/widgets/canvas.h"
+#include "platform/widgets/toolkit_font.h"
 
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;
@@ -350,7 +351,7 @@ bool TWinControl::Focused() const {
 }
 
 void TWinControl::ApplyFontToWidget() {
-    widget_->setFont(Font().ToQFont());
+    widget_->setFont(ToQFont(Font()));
 }
 
 void TWinControl::ChangeScale(int m, int d) {

@@ -18,11 +18,13 @@
 
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
+#include "platform/core/toolkit_picture.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/form_parts.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/peer.h"
 #include "platform/widgets/screen.h"
+#include "platform/widgets/toolkit_font.h"
 #include "platform/windowing/window_manager.h"
 #include "platform/windowing/window_system.h"
 
@@ -227,7 +229,7 @@ const TPropertyTable& TForm::Table() {
 }
 
 void TForm::SetIcon(const TPicture& icon) {
-    window_->setWindowIcon(QIcon(icon.Pixmap()));
+    window_->setWindowIcon(QIcon(PixmapOf(icon)));
 }
 
 TWinControl* TForm::ActiveControl() const {
@@ -484,7 +486,7 @@ void MeasureCaptions(const TForm& form) {
     for (const TComponent* c : form.Components()) {
         const auto* control = dynamic_cast<const TControl*>(c);
         if (!control) continue;
-        const QFontMetrics metrics(control->Font().ToQFont());
+        const QFontMetrics metrics(ToQFont(control->Font()));
         if (!control->Caption().empty())
             (void)metrics.horizontalAdvance(QString::fromStdString(control->Caption()));
         if (const auto* list = dynamic_cast<const TListBox*>(control))

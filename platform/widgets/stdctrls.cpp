@@ -6,7 +6,9 @@
 
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
+#include "platform/core/toolkit_picture.h"
 #include "platform/widgets/peer.h"
+#include "platform/widgets/toolkit_font.h"
 
 namespace {
 
@@ -113,7 +115,7 @@ void TPanel::PaintFace(TCanvas& p) {
     if (Caption().empty()) return;
     p.save();
     p.setClipRect(r.Left, r.Top, r.Width(), r.Height());
-    const QFont f = Font().ToQFont();
+    const QFont f = ToQFont(Font());
     p.setFont(f);
     p.setPen(Q(Font().Color));
     const QFontMetrics fm(f);
@@ -170,10 +172,10 @@ int TImage::PictureTop() const {
 void TImage::Paint(TCanvas& p) {
     if (picture_.Empty()) return;
     if (stretch_) {
-        p.drawPixmap(QRect(0, 0, Width(), Height()), picture_.Pixmap());
+        p.drawPixmap(QRect(0, 0, Width(), Height()), PixmapOf(picture_));
         return;
     }
-    p.drawPixmap(PictureLeft(), PictureTop(), picture_.Pixmap());
+    p.drawPixmap(PictureLeft(), PictureTop(), PixmapOf(picture_));
 }
 
 // A screen copy of a full page is half a megabyte; a reader who has leafed
@@ -292,13 +294,13 @@ void TLabel::Loaded() {
 // the last.
 void TLabel::AdjustSize() {
     if (!autoSize_ || Loading()) return;
-    const QFontMetrics fm(Font().ToQFont());
+    const QFontMetrics fm(ToQFont(Font()));
     SetBounds(Left(), Top(), fm.horizontalAdvance(QString::fromStdString(Caption())), fm.height());
 }
 
 void TLabel::Paint(TCanvas& p) {
     if (!transparent_) p.fillRect(0, 0, Width(), Height(), Q(Color()));
-    const QFont f = Font().ToQFont();
+    const QFont f = ToQFont(Font());
     p.setFont(f);
     p.setPen(Q(Font().Color));
     p.drawText(0, QFontMetrics(f).ascent(), QString::fromStdString(Caption()));
