@@ -9,7 +9,6 @@
 #include "platform/widgets/screen.h"
 
 class QApplication;
-class QWidget;
 
 class TApplication : public TComponent {
   public:
@@ -65,10 +64,6 @@ class TApplication : public TComponent {
     void SetDesktopEntry(const String& name);
     // True when a real window system is present (not the offscreen one).
     bool HasDisplay() const;
-
-    // platform/widgets/modal.h
-    QWidget* ModalOwner() const;
-    int RunModal(QWidget& modal, const std::function<int()>& scripted = {});
 
   private:
     std::unique_ptr<QApplication> qapp_;

@@ -316,6 +316,7 @@ bool TPrinterSetupDialog::Execute() {
 
 // ------------------------------------------------------------ form printing
 
+namespace {
 QImage FormImage(const TForm& form) {
     QImage image(form.ClientWidth(), form.ClientHeight(), QImage::Format_RGB32);
     image.fill(QColor::fromRgb(ColorToRGB(form.Color())));
@@ -325,6 +326,7 @@ QImage FormImage(const TForm& form) {
         WidgetOf(form)->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
+}  // namespace
 
 void PrintForm(TForm& form) {
     TPrinter& printer = *Printer();

@@ -49,14 +49,14 @@ class TPrinter {
     int XDpi() { return Geometry().dpi; }
     int YDpi() { return Geometry().dpi; }
 
+  private:
+    friend class TPrinterSetupDialog;
+    friend void PrintForm(TForm& form);
     // Prints the image on one page of one job, sized by `scale`, at the
     // printable area's top-left and clipped to it. Returns once the job is
     // handed over; meanwhile the event loop runs, and another print
     // started then fails with "Printing in progress".
     void PrintImage(const QImage& image, TPrintScale scale, int screenPpi);
-
-  private:
-    friend class TPrinterSetupDialog;
     // Runs `work` on the print worker while the UI waits, busy meanwhile
     // (print_worker.h, AwaitPrintCall); false when the program is ending.
     bool Await(std::function<void(TPrintCall&)> work, const String& abandoned,
@@ -93,8 +93,6 @@ class TPrinterSetupDialog : public TComponent {
 // Registers the printer-setup dialog for the layouts.
 void RegisterPrinterClasses();
 
-// The form's client area as the screen shows it (its background colour
-// alone while it is hidden).
-QImage FormImage(const TForm& form);
-// Prints the form's image on one page, sized by its PrintScale.
+// Prints the form's client area as the screen shows it (its background
+// colour alone while it is hidden) on one page, sized by its PrintScale.
 void PrintForm(TForm& form);

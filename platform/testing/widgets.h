@@ -17,3 +17,4 @@
 #include "platform/core/toolkit_picture.h"
 #include "platform/widgets/peer.h"
 #include "platform/widgets/toolkit_font.h"
+#include "platform/windowing/window_manager.h"

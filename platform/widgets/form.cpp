@@ -30,8 +30,6 @@
 
 const char* const kBookWindow = "bookWindow";
 
-namespace {
-
 // The top-level window: the menu bar, if any, above the client area.
 class FormWindow : public QWidget {
   public:
@@ -66,6 +64,8 @@ class FormWindow : public QWidget {
   private:
     TForm* form_;
 };
+
+namespace {
 
 // The form's default (or cancel) button when it can be pressed: shown and
 // enabled, as is everything it lies on.

@@ -8,13 +8,15 @@
 
 #include "platform/widgets/control.h"
 #include "platform/windowing/frame_model.h"
-#include "platform/windowing/window_manager.h"
 
+class FormWindow;
 class QKeyEvent;
 class QMenuBar;
 class QTimer;
 class TMainMenu;
 class TPicture;
+// platform/windowing/window_manager.h
+enum class TWmReport;
 
 // A top-level window. Left, Top, Width and Height are its outer frame in
 // screen pixels; the layer keeps its own model of the frame and pushes it to
@@ -128,7 +130,6 @@ class TForm : public TWinControl {
     void WindowReported();
     void WindowCloseRequested();
     void WindowResized();
-    bool WindowKeyPress(QKeyEvent* e);
 
   protected:
     // A window class loads its layout here and finishes what the layout
@@ -139,6 +140,8 @@ class TForm : public TWinControl {
 
   private:
     friend struct TPeerAccess;
+    friend class FormWindow;
+    bool WindowKeyPress(QKeyEvent* e);
     void ApplyWindowFlags();
     void ApplyHints();
     void ApplyTabOrder();
