@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/core/context.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/screen.h"
 
@@ -12,7 +13,8 @@ class QApplication;
 
 class TApplication : public TComponent {
   public:
-    // Owns the toolkit's application object; one per process.
+    // Owns the toolkit's application object and the platform's state
+    // (platform/core/context.h); one per process.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
     String ClassName() const override { return "TApplication"; }
@@ -67,6 +69,8 @@ class TApplication : public TComponent {
 
   private:
     std::unique_ptr<QApplication> qapp_;
+    // Declared after the toolkit's object: the state goes before it does.
+    TContext context_;
     bool terminated_ = false;
     bool running_ = false;
     String title_;
