@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "platform/core/context.h"
 #include "platform/core/properties.h"
 #include "platform/printing/print_server.h"
 #include "platform/printing/print_worker.h"
@@ -27,9 +28,12 @@ namespace {
 
 const char* const kPrinting = "Printing in progress";
 
+struct RunPrinter {
+    std::unique_ptr<TPrinter> printer;
+};
+
 std::unique_ptr<TPrinter>& ThePrinter() {
-    static std::unique_ptr<TPrinter> p;
-    return p;
+    return TContext::Current().Share<RunPrinter>().printer;
 }
 
 String Seconds(int ms) {

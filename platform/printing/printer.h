@@ -67,7 +67,8 @@ class TPrinter {
     bool busy_ = false;
 };
 
-// The printer of the run, made at first call.
+// The printer of the run, made at first call; it goes with the
+// application (platform/core/context.h).
 TPrinter* Printer();
 // Replaces the printer of the run (a test's fresh start); returns the old one.
 std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/core/context.h"
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
 #include "platform/core/toolkit_picture.h"
@@ -431,8 +432,7 @@ struct Main {
     std::function<void()> endProgram;
 };
 Main& TheMain() {
-    static Main main;
-    return main;
+    return TContext::Current().Share<Main>();
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/core/context.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/form_parts.h"
 #include "platform/widgets/peer.h"
@@ -27,9 +28,11 @@ QRect Inner(const TRect& frame, const TMargins& m, int menuHeight, int clientWid
 }
 
 // The window each style's estimate was asked for, until it is read.
+struct EstimatesAsked {
+    QPointer<QWidget> byStyle[bsSizeToolWin + 1];
+};
 QPointer<QWidget>& EstimateAskedFor(TFormBorderStyle style) {
-    static QPointer<QWidget> asked[bsSizeToolWin + 1];
-    return asked[style];
+    return TContext::Current().Share<EstimatesAsked>().byStyle[style];
 }
 
 void Route(QWidget* window, TWmReport what) {
@@ -37,17 +40,20 @@ void Route(QWidget* window, TWmReport what) {
         if (WindowOf(*f) == window) return f->WindowManagerReported(what);
 }
 
+// With the first form, the window manager's reports start coming to the
+// forms, on the desktop's frames as the window manager guesses them.
+struct Forms {
+    Forms() {
+        DesktopFrames().Reset([](TFormBorderStyle s) { return WindowManager().GuessFrame(s); });
+        TWindowManager::SetListener(Route);
+    }
+    std::set<TForm*> onScreen;
+};
+
 }  // namespace
 
 std::set<TForm*>& FormsOnScreen() {
-    static std::set<TForm*> forms;
-    static const bool listening = [] {
-        DesktopFrames().Reset([](TFormBorderStyle s) { return WindowManager().GuessFrame(s); });
-        TWindowManager::SetListener(Route);
-        return true;
-    }();
-    (void)listening;
-    return forms;
+    return TContext::Current().Share<Forms>().onScreen;
 }
 
 void ResetDesktopFrames() {
