@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "music/player_dialog.h"
+#include "platform/testing/stand_ins.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/stdctrls.h"
@@ -86,6 +87,8 @@ class TestMusicPlayer : public QObject {
     QTemporaryDir dir_;
     TBtnRightDlg* dlg_ = nullptr;
     TMediaPlayer* player_ = nullptr;
+    // The reader at the open dialog.
+    TScriptedAnswers answers_;
     QStringList errors_;
     Reports reports_;
     // What the open dialog showed each time it opened.
@@ -101,7 +104,7 @@ class TestMusicPlayer : public QObject {
     // The next open dialogs take `path`, typed into the name field, with the
     // pair `filter` (from 1; 0 keeps the one shown); an empty path cancels.
     void Answer(const QString& path, int filter = 0) {
-        TOpenDialog::NextAnswer = [this, path, filter](QFileDialog& d) {
+        answers_.openFile = [this, path, filter](QFileDialog& d) {
             // The pairs as the reader sees them.
             auto* types = d.findChild<QComboBox*>("fileTypeCombo");
             QStringList descriptions;
@@ -174,7 +177,7 @@ class TestMusicPlayer : public QObject {
     void initTestCase() {
         REQUIRE_SOUND_SERVER();
         QVERIFY(dir_.isValid());
-        TMediaPlayer::DefaultVideoOutput = TVideoOutput::Discard;
+        SetPlayersVideoOutput(TVideoOutput::Discard);
         QVERIFY(WriteFile(File("short.wav"), ToneWav(0.4)));
         QVERIFY(WriteFile(File("long.wav"), ToneWav(4.0)));
         QVERIFY(WriteFile(File("chords.mid"), ChordsMidi()));
@@ -201,7 +204,7 @@ class TestMusicPlayer : public QObject {
         };
     }
     void cleanup() {
-        TOpenDialog::NextAnswer = nullptr;
+        answers_.openFile = nullptr;
         DestroyBook();
     }
 

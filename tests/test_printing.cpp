@@ -15,6 +15,7 @@
 
 #include "platform/layout/layout.h"
 #include "platform/printing/printer.h"
+#include "platform/testing/stand_ins.h"
 #include "platform/widgets/buttons.h"
 #include "printing/print_commands.h"
 #include "reading/page_windows.h"
@@ -276,6 +277,8 @@ class TestPrinting : public QObject {
     Q_OBJECT
 
     bool haveServer_ = false;
+    // The reader at the setup dialog, where a test scripts it.
+    TScriptedAnswers answers_;
 
     bool NeedServer() {
         if (haveServer_) return true;
@@ -295,11 +298,11 @@ class TestPrinting : public QObject {
 
     void init() {
         SetPrinter(nullptr);
-        TPrinterSetupDialog::NextAnswer = nullptr;
+        answers_.printerSetup = nullptr;
     }
 
     void cleanup() {
-        TPrinterSetupDialog::NextAnswer = nullptr;
+        answers_.printerSetup = nullptr;
         WaitForIdleServer();
         SetPrinter(nullptr);
         DestroyBook();
@@ -592,7 +595,7 @@ class TestPrinting : public QObject {
         auto* setup = new TPrinterSetupDialog(book.main);
         QStringList offered;
         bool dialogShown = false;
-        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+        answers_.printerSetup = [&](QDialog& d) {
             dialogShown = true;
             if (auto* printers = d.findChild<QComboBox*>("printers"))
                 for (int i = 0; i < printers->count(); ++i) offered << printers->itemText(i);
@@ -723,7 +726,7 @@ class TestPrinting : public QObject {
         book.main->Show();
         if (throughTheDialog) {
             auto* setup = new TPrinterSetupDialog(book.main);
-            TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+            answers_.printerSetup = [&](QDialog& d) {
                 auto* printers = d.findChild<QComboBox*>("printers");
                 auto* turned = d.findChild<QRadioButton*>("landscape");
                 if (!printers || !turned) return false;
@@ -851,7 +854,7 @@ class TestPrinting : public QObject {
         book.main->Show();
         auto* setup = new TPrinterSetupDialog(book.main);
         Printer()->SetOrientation(poLandscape);
-        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+        answers_.printerSetup = [&](QDialog& d) {
             auto* printers = d.findChild<QComboBox*>("printers");
             if (!printers) return false;
             const int index = toFile ? printers->count() - 1 : printers->findText("BookPDF2");
@@ -897,7 +900,7 @@ class TestPrinting : public QObject {
         book.main->Show();
         auto* setup = new TPrinterSetupDialog(book.main);
         QStringList shown;
-        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+        answers_.printerSetup = [&](QDialog& d) {
             auto* printers = d.findChild<QComboBox*>("printers");
             auto* paper = d.findChild<QComboBox*>("paperSize");
             if (!printers || !paper) return false;

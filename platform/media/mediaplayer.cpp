@@ -6,11 +6,25 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "platform/core/context.h"
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
+#include "platform/media/video_output.h"
 #include "platform/widgets/peer.h"
 
-TVideoOutput TMediaPlayer::DefaultVideoOutput = TVideoOutput::Automatic;
+namespace {
+struct Players {
+    TVideoOutput video = TVideoOutput::Automatic;
+};
+}  // namespace
+
+TVideoOutput PlayersVideoOutput() {
+    return TContext::Current().Share<Players>().video;
+}
+
+void SetPlayersVideoOutput(TVideoOutput output) {
+    TContext::Current().Share<Players>().video = output;
+}
 
 namespace {
 
@@ -123,7 +137,7 @@ QColor GlyphColour(TMPBtnType b) {
 }  // namespace
 
 TMediaPlayer::TMediaPlayer(TComponent* owner)
-    : TWinControl(owner), engine_(std::make_unique<TMediaEngine>(DefaultVideoOutput)) {
+    : TWinControl(owner), engine_(std::make_unique<TMediaEngine>(PlayersVideoOutput())) {
     GiveWidget(*this, new BarWidget(this));
     SetTabStop(false);
     engine_->OnReport = [this](TMPNotifyValues v) { Report(v); };

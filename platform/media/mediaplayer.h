@@ -26,10 +26,6 @@ class TMediaPlayer : public TWinControl {
     ~TMediaPlayer() override;
     BOOK_COMPONENT_CLASS(TMediaPlayer)
 
-    // Where a video's picture goes, for players made from now on; tests
-    // choose Discard so that no window of the media system appears.
-    static TVideoOutput DefaultVideoOutput;
-
     const String& FileName() const { return fileName_; }
     void SetFileName(const String& name) { fileName_ = name; }
 

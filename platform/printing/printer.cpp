@@ -19,6 +19,7 @@
 #include "platform/core/properties.h"
 #include "platform/printing/print_server.h"
 #include "platform/printing/print_worker.h"
+#include "platform/widgets/dialog_answers.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/modal.h"
 #include "platform/widgets/peer.h"
@@ -284,8 +285,6 @@ std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer) {
 
 // ------------------------------------------------------------ setup dialog
 
-std::function<bool(QDialog&)> TPrinterSetupDialog::NextAnswer;
-
 TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner) : TComponent(owner) {}
 
 void RegisterPrinterClasses() {
@@ -299,9 +298,10 @@ bool TPrinterSetupDialog::Execute() {
         return false;
     SetupDialog dialog(std::move(*choices), printer.Settings(), ModalOwner());
     bool ok;
-    if (NextAnswer) {
+    if (TDialogAnswers* answers = DialogAnswers();
+        answers && answers->Answers(TDialogKind::PrinterSetup)) {
         RunModal(dialog, [&] {
-            ok = NextAnswer(dialog);
+            ok = answers->Answer(TDialogKind::PrinterSetup, dialog);
             if (ok)
                 dialog.accept();
             else

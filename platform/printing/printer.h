@@ -12,7 +12,6 @@
 #include "platform/printing/print_settings.h"
 
 class QImage;
-class QDialog;
 class TForm;
 class TPrintCall;
 
@@ -82,13 +81,9 @@ class TPrinterSetupDialog : public TComponent {
     explicit TPrinterSetupDialog(TComponent* owner);
     BOOK_COMPONENT_NAME(TPrinterSetupDialog)
 
-    // True when the reader confirmed.
+    // True when the reader confirmed. A test answers in the reader's place
+    // (platform/widgets/dialog_answers.h).
     bool Execute();
-
-    // Lets a test stand in for the reader: when set, it is handed the filled
-    // dialog instead of it being shown, may change its choices, and answers
-    // true for OK or false for Cancel.
-    static std::function<bool(QDialog& dialog)> NextAnswer;
 };
 
 // Registers the printer-setup dialog for the layouts.
