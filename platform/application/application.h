@@ -76,4 +76,5 @@ class TApplication : public TComponent {
     String title_;
 };
 
+// The application object while it exists (it sets and clears this itself).
 extern TApplication* Application;
