@@ -12,11 +12,11 @@
 namespace bench {
 
 bool PlacedOnServer(const TForm& form) {
-    const QRect asked = form.Window()->geometry();
+    const QRect asked = WindowOf(form)->geometry();
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11) return true;
     xcb_connection_t* c = x11->connection();
-    const auto w = static_cast<xcb_window_t>(form.Window()->winId());
+    const auto w = static_cast<xcb_window_t>(WindowOf(form)->winId());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
     auto* at =

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/testing/widgets.h"
 #include "platform/widgets/form.h"
 
 namespace bench {
@@ -46,10 +47,10 @@ class PaintWatch : public QObject {
     ~PaintWatch() override { qApp->removeEventFilter(this); }
 
     void Reset() { painted_.clear(); }
-    bool Painted(const TForm& form) const { return painted_.count(form.Window()) > 0; }
+    bool Painted(const TForm& form) const { return painted_.count(WindowOf(form)) > 0; }
     // The window's width at its last paint since Reset, or -1.
     int LastPaintWidth(const TForm& form) const {
-        const auto it = painted_.find(form.Window());
+        const auto it = painted_.find(WindowOf(form));
         return it == painted_.end() ? -1 : it->second;
     }
 

@@ -194,7 +194,7 @@ void DecodePictures(benchmark::State& state, bool copied) {
                                                                 : TPicture::Kind::Palette256;
             TPicture& picture = pictures[static_cast<std::size_t>(i)];
             picture.LoadFromData(data, kind, files[i].toStdString());
-            bytes += picture.Image().sizeInBytes();
+            bytes += ImageOf(picture).sizeInBytes();
         }
         SetMs(state, NowMs() - t0);
         state.counters["cpu_ms"] = CpuMs() - c0;
@@ -246,7 +246,7 @@ void ShowPageGrab(benchmark::State& state) {
         TImage* slot = PictureSlot(*book.part1, NextSlot(k));
         const double t0 = NowMs();
         ShowPage(*book.part1, *slot);
-        const QPixmap shot = book.part1->Window()->grab();
+        const QPixmap shot = WindowOf(*book.part1)->grab();
         SetMs(state, NowMs() - t0);
         benchmark::DoNotOptimize(shot.cacheKey());
     }
@@ -299,8 +299,8 @@ void PaletteChoice(benchmark::State& state) {
 // maximised size (the window manager's reply included).
 void CoveringStep(benchmark::State& state) {
     SessionFor(state, "covering_step", [] { return true; });
-    const int fullWidth = book.main->Window()->screen()->availableGeometry().width();
-    const int normalWidth = book.main->Window()->width();
+    const int fullWidth = WindowOf(*book.main)->screen()->availableGeometry().width();
+    const int normalWidth = WindowOf(*book.main)->width();
     PaintWatch watch;
     for (auto _ : state) {
         watch.Reset();
@@ -311,7 +311,7 @@ void CoveringStep(benchmark::State& state) {
         const bool ok = PaintWatch::WaitFor(
             [&] {
                 if (firstPaint < 0 && watch.Painted(*book.main)) firstPaint = NowMs();
-                if (book.main->Window()->width() != fullWidth) return false;
+                if (WindowOf(*book.main)->width() != fullWidth) return false;
                 // A paint at the new size, not before it.
                 if (!watch.Painted(*book.main) || watch.LastPaintWidth(*book.main) != fullWidth)
                     return false;
@@ -325,7 +325,7 @@ void CoveringStep(benchmark::State& state) {
         // Back to the cover, outside the timing.
         book.main->SetWindowState(wsNormal);
         book.main->Panel9->SendToBack();
-        PaintWatch::WaitFor([&] { return book.main->Window()->width() == normalWidth; },
+        PaintWatch::WaitFor([&] { return WindowOf(*book.main)->width() == normalWidth; },
                             kPaintTimeoutMs);
         PaintWatch::Settle(100);
     }

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/core/picture.h"
+#include "platform/core/toolkit_picture.h"
 
 namespace fuzz {
 
@@ -33,9 +34,9 @@ inline String PictureFault(std::span<const std::uint8_t> bytes) {
         const int height = i32(22);
         if (picture.Width() != i32(18) || picture.Height() != (height < 0 ? -height : height))
             return "decoded size differs from the header";
-        if (picture.Image().colorCount() > (kind == TPicture::Kind::Palette256 ? 256 : 16))
+        if (ImageOf(picture).colorCount() > (kind == TPicture::Kind::Palette256 ? 256 : 16))
             return "more colours than the kind allows";
-        if (picture.Pixmap().isNull()) return "no pixmap for a decoded picture";
+        if (PixmapOf(picture).isNull()) return "no pixmap for a decoded picture";
     }
     return {};
 }

@@ -82,9 +82,9 @@ QString Heard(const QString& text) {
 // What assistive technology has of a control.
 QAccessibleInterface* Iface(TControl* c) {
     if (auto* f = dynamic_cast<TForm*>(c))
-        return QAccessible::queryAccessibleInterface(f->Window());
+        return QAccessible::queryAccessibleInterface(WindowOf(*f));
     if (auto* w = dynamic_cast<TWinControl*>(c))
-        return QAccessible::queryAccessibleInterface(w->Handle());
+        return QAccessible::queryAccessibleInterface(WidgetOf(*w));
     // A picture's interface is made when its parent's children are listed.
     QAccessibleInterface* parent = Iface(c->Parent());
     for (int i = 0; i < parent->childCount(); ++i) parent->child(i);
@@ -208,7 +208,7 @@ class TestAccessibility : public QObject {
 
     void everyWindowAndControlHasAName() {
         for (const auto& [entry, form] : BookEntries()) {
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form->Window());
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(WindowOf(*form));
             QVERIFY2(iface, entry.c_str());
             QVERIFY2(!iface->text(QAccessible::Name).trimmed().isEmpty(), entry.c_str());
             QStringList unnamed;
@@ -219,9 +219,9 @@ class TestAccessibility : public QObject {
 
     // Captions are read without their blank runs.
     void namesCloseUpBlankRuns() {
-        QCOMPARE(
-            QAccessible::queryAccessibleInterface(book.palette1->Window())->text(QAccessible::Name),
-            QString("1 부"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(WindowOf(*book.palette1))
+                     ->text(QAccessible::Name),
+                 QString("1 부"));
         QCOMPARE(QString::fromStdString(book.part1->Panel1->AccessibleName()),
                  QString("제 1 부 사 랑 의 기 술"));
     }
@@ -237,7 +237,7 @@ class TestAccessibility : public QObject {
                  QString("자서 · 편지 · 낙서 · 후기 — 낙 서 7"));
         // Reachable in the tree under the page panel.
         QAccessibleInterface* panel =
-            QAccessible::queryAccessibleInterface(book.part1->Panel1->Handle());
+            QAccessible::queryAccessibleInterface(WidgetOf(*book.part1->Panel1));
         QStringList names;
         for (int i = 0; i < panel->childCount(); ++i)
             names << panel->child(i)->text(QAccessible::Name);
@@ -302,17 +302,17 @@ class TestAccessibility : public QObject {
         QFETCH(QString, caption);
         QFETCH(int, role);
         TForm* form = Application->FindForm(entry.toStdString());
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form->Window());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(WindowOf(*form));
         QCOMPARE(iface->text(QAccessible::Name), name);
         QCOMPARE(int(iface->role()), role);
-        QCOMPARE(form->Window()->windowTitle(), caption);
+        QCOMPARE(WindowOf(*form)->windowTitle(), caption);
     }
 
     // Letter runs, dash rules and the bevels that frame things are not read.
     void ornamentIsSilent() {
         QStringList heard;
         for (const auto& [entry, form] : BookEntries())
-            heard << AllNames(QAccessible::queryAccessibleInterface(form->Window()));
+            heard << AllNames(QAccessible::queryAccessibleInterface(WindowOf(*form)));
         for (const char* ornament : {"tkfkdgksmsrovtakdprp", "rovtakrovtak", "-----", "Panel2"})
             QVERIFY2(!heard.join('|').contains(ornament), qPrintable(ornament));
         QVERIFY(!heard.contains("rovtak"));
@@ -327,7 +327,7 @@ class TestAccessibility : public QObject {
     void bevelsAreLeftOutOfTheTree() {
         QList<QAccessible::Role> roles;
         for (const auto& [entry, form] : BookEntries())
-            GraphicRoles(QAccessible::queryAccessibleInterface(form->Window()), roles);
+            GraphicRoles(QAccessible::queryAccessibleInterface(WindowOf(*form)), roles);
         QVERIFY(roles.contains(QAccessible::Graphic));
         QVERIFY(roles.contains(QAccessible::StaticText));
         QVERIFY(!roles.contains(QAccessible::Separator));
@@ -375,7 +375,8 @@ class TestAccessibility : public QObject {
             }
             for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), d + 1);
         };
-        walk(QAccessible::queryAccessibleInterface(book.main->Window()->findChild<QMenuBar*>()), 0);
+        walk(QAccessible::queryAccessibleInterface(WindowOf(*book.main)->findChild<QMenuBar*>()),
+             0);
         QVERIFY2(items.count(name), qPrintable(QStringList(name).join("")));
         QCOMPARE(items[name], key);
     }
@@ -427,7 +428,7 @@ class TestAccessibility : public QObject {
         QCOMPARE(pages, 71);
         // Read through the picture's interface, too.
         QAccessibleInterface* panel =
-            QAccessible::queryAccessibleInterface(book.part1->Panel1->Handle());
+            QAccessible::queryAccessibleInterface(WidgetOf(*book.part1->Panel1));
         QAccessibleInterface* cover = nullptr;
         for (int i = 0; i < panel->childCount(); ++i)
             if (panel->child(i)->text(QAccessible::Name) == "1부 사랑의 기술, 표지")

@@ -22,7 +22,7 @@ T* Find(TForm* f, const char* name) {
 }
 
 QRgb PixelAt(TForm* f, int x, int y) {
-    return f->Handle()->grab().toImage().pixel(x, y);
+    return WidgetOf(*f)->grab().toImage().pixel(x, y);
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ class TestControls : public QObject {
     Q_OBJECT
     TTestForm* form = nullptr;
 
-    QWindow* Window() { return form->Window()->windowHandle(); }
+    QWindow* Window() { return WindowOf(*form)->windowHandle(); }
     void MoveTo(int x, int y) { QTest::mouseMove(Window(), QPoint(x, y)); }
 
   private slots:
@@ -63,8 +63,8 @@ class TestControls : public QObject {
         label->SetCaption("shown later");
         label->SetColor(clRed);
         form->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->Window()));
-        const QImage shot = form->Handle()->grab().toImage();
+        QVERIFY(QTest::qWaitForWindowExposed(WindowOf(*form)));
+        const QImage shot = WidgetOf(*form)->grab().toImage();
         const int width = metrics.horizontalAdvance("shown later");
         QCOMPARE(shot.pixel(width - 1, 1), qRgb(255, 0, 0));
         QCOMPARE(shot.pixel(width - 1, metrics.height() - 1), qRgb(255, 0, 0));
@@ -203,7 +203,7 @@ class TestControls : public QObject {
         const int dx = (slotW - picW) / 2, dy = (slotH - picH) / 2;  // C++ truncates toward zero
         QCOMPARE(img->PictureLeft(), dx);
         QCOMPARE(img->PictureTop(), dy);
-        const QImage shot = form->Handle()->grab().toImage();
+        const QImage shot = WidgetOf(*form)->grab().toImage();
         for (int y : {0, slotH / 2, slotH - 1}) {
             for (int x : {0, slotW / 2, slotW - 1}) {
                 const int px = x - dx, py = y - dy;
@@ -222,7 +222,7 @@ class TestControls : public QObject {
             "  object P: TPanel\n    Left = 0\n    Top = 0\n    Width = 200\n    Height = 60\n"
             "    Caption = '별 무 리'\n    Color = clGray\n    Font.Color = clNavy\n"
             "    Font.Height = -15\n    Font.Name = '돋움'\n  end\n");
-        const QImage shot = form->Handle()->grab().toImage();
+        const QImage shot = WidgetOf(*form)->grab().toImage();
         int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
         for (int y = 1; y < 59; ++y)
             for (int x = 1; x < 199; ++x)
@@ -317,7 +317,7 @@ class TestControls : public QObject {
         TFont f;
         f.Name = name.toStdString();
         f.Height = -15;
-        const QFont q = f.ToQFont();
+        const QFont q = ToQFont(f);
         QVERIFY2(QFontInfo(q).family().startsWith(face), qPrintable(QFontInfo(q).family()));
         if (hangul) QVERIFY(QFontMetrics(q).inFontUcs4(U'별'));
         // Hangul in a Latin face comes from the Korean fallback, not boxes.
@@ -347,7 +347,7 @@ class TestControls : public QObject {
             "\n    Font.Color = clNavy\n    Font.Height = -12\n"
             "    Font.Name = 'MS Sans Serif'\n    ParentFont = False\n  end\n");
         Find<TRadioButton>(form, "R")->SetChecked(checked);
-        const QImage shot = form->Handle()->grab().toImage();
+        const QImage shot = WidgetOf(*form)->grab().toImage();
         for (QPoint at :
              {QPoint(6, 15), QPoint(96, 15), QPoint(94, 17), QPoint(6, 39), QPoint(96, 39)})
             QCOMPARE(QColor(shot.pixel(at)), expected);
@@ -383,7 +383,7 @@ class TestControls : public QObject {
                         "    Glyph = 'g.bmp'\n    Margin = 2\n    Spacing = -1\n") +
                 (isDefault ? "    Default = True\n" : "") + "  end\n",
             dir.path().toStdString());
-        const QImage shot = form->Handle()->grab().toImage();
+        const QImage shot = WidgetOf(*form)->grab().toImage();
         const QColor face(192, 192, 192);
         // The glyph lies at (2, 4) in the button.
         const int gx = 10 + 2, gy = 10 + 4;

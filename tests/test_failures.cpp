@@ -205,7 +205,7 @@ class TestFailures : public QObject {
         QVERIFY2(expected.match(QString::fromStdString(boxes[0])).hasMatch(), boxes[0].c_str());
         QVERIFY(!Application->FindComponent("splashscreen"));
         QVERIFY(book.main && !book.main->Visible());
-        QVERIFY(!shown.contains(book.main->Window()));
+        QVERIFY(!shown.contains(WindowOf(*book.main)));
         QVERIFY(!book.dedication && !book.help);
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
     }

@@ -110,7 +110,7 @@ class TestFonts : public QObject {
         QFETCH(QString, family);
         TFont f;
         f.Name = family.toStdString();
-        const QFont q = f.ToQFont();
+        const QFont q = ToQFont(f);
         const QString face = QRawFont::fromFont(q).familyName();
         const QStringList chosen = QFont::substitutes(family);
         QVERIFY2(!chosen.isEmpty(), "no mapping");
@@ -137,7 +137,7 @@ class TestFonts : public QObject {
         const std::vector<Text> texts = ScanLayouts().texts[file];
         QVERIFY(!texts.empty());
         for (const Text& t : texts) {
-            const QFont q = t.font.ToQFont();
+            const QFont q = ToQFont(t.font);
             const QFontMetrics metrics(q);
             const QRawFont face = QRawFont::fromFont(q);
             for (char32_t c : t.text.toUcs4()) {

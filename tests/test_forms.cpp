@@ -77,7 +77,7 @@ class TestForms : public QObject {
         QCOMPARE(f->Left(), (1024 - 200) / 2);
         QCOMPARE(f->Top(), (768 - 100) / 2);
         QCOMPARE(f->Position(), poDesigned);
-        QCOMPARE(f->Window()->geometry(), QRect(f->Left(), f->Top(), 200, 100));
+        QCOMPARE(WindowOf(*f)->geometry(), QRect(f->Left(), f->Top(), 200, 100));
         f->Hide();
         f->SetLeft(10);
         f->Show();
@@ -120,11 +120,11 @@ class TestForms : public QObject {
         QCOMPARE(f->BoundsRect(),
                  (TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}));
         QCOMPARE(f->WindowState(), wsMaximized);
-        QTRY_VERIFY(f->Window()->windowState() & Qt::WindowMaximized);
+        QTRY_VERIFY(WindowOf(*f)->windowState() & Qt::WindowMaximized);
         QCOMPARE(f->ClientWidth(), area.width());
         f->SetWindowState(wsNormal);
         QCOMPARE(f->BoundsRect(), before);
-        QTRY_COMPARE(f->Window()->geometry(), QRect(before.Left, before.Top, 200, 100));
+        QTRY_COMPARE(WindowOf(*f)->geometry(), QRect(before.Left, before.Top, 200, 100));
 
         // A hidden window takes the state now and shows it when shown.
         auto* g = new TPlainForm(Application, 200, 100, "  BorderStyle = bsSizeable\n");
@@ -132,7 +132,7 @@ class TestForms : public QObject {
         QCOMPARE(g->Width(), area.width());
         QVERIFY(!g->Visible());
         g->Show();
-        QTRY_VERIFY(g->Window()->windowState() & Qt::WindowMaximized);
+        QTRY_VERIFY(WindowOf(*g)->windowState() & Qt::WindowMaximized);
         QCOMPARE(g->Width(), area.width());
     }
 
@@ -152,11 +152,11 @@ class TestForms : public QObject {
         QVERIFY(!o->Visible());
         // The close box does what Close does.
         o->Show();
-        o->Window()->close();
+        WindowOf(*o)->close();
         QVERIFY(!o->Visible());
         QVERIFY(!Application->Terminated());
         // The main window ends the application instead, and stays as it is.
-        m->Window()->close();
+        WindowOf(*m)->close();
         QVERIFY(Application->Terminated());
         QVERIFY(m->Visible());
     }
@@ -171,7 +171,7 @@ class TestForms : public QObject {
         QCOMPARE(runs, 0);  // hidden: never painted
         f->Show();
         QTRY_COMPARE(runs, 1);
-        f->Handle()->repaint();
+        WidgetOf(*f)->repaint();
         f->Hide();
         f->Show();
         QCoreApplication::processEvents();

@@ -29,10 +29,10 @@ QStringList ClientSizes() {
                      .arg(QString::fromStdString(name))
                      .arg(f->ClientWidth())
                      .arg(f->ClientHeight())
-                     .arg(f->Window()->width())
-                     .arg(f->Window()->height())
-                     .arg(f->Handle()->width())
-                     .arg(f->Handle()->height());
+                     .arg(WindowOf(*f)->width())
+                     .arg(WindowOf(*f)->height())
+                     .arg(WidgetOf(*f)->width())
+                     .arg(WidgetOf(*f)->height());
         f->Hide();
     }
     DestroyBook();
@@ -94,13 +94,13 @@ class TestHiDpi : public QObject {
         QVERIFY(w);
         TImage* image = PictureSlot(*w, slot);
         ShowPage(*w, *image);
-        const QPixmap grab = w->Handle()->grab();
+        const QPixmap grab = WidgetOf(*w)->grab();
         QCOMPARE(grab.devicePixelRatio(), 2.0);
         QCOMPARE(grab.size(), 2 * QSize(w->ClientWidth(), w->ClientHeight()));
         const QImage shot = grab.toImage().convertToFormat(QImage::Format_RGB32);
 
-        const QImage& source = image->Picture().Image();
-        const QPoint origin = image->Parent()->Handle()->mapTo(w->Handle(), QPoint(0, 0)) +
+        const QImage& source = ImageOf(image->Picture());
+        const QPoint origin = WidgetOf(*image->Parent())->mapTo(WidgetOf(*w), QPoint(0, 0)) +
                               QPoint(image->Left(), image->Top());
         // Centred pictures overhang their slot: only what the slot shows.
         const int dx = (image->Width() - source.width()) / 2;

@@ -95,9 +95,9 @@ class TestLayout : public QObject {
 
         TPicture picture;
         picture.LoadFromLastingData(data, TPicture::Kind::Palette256, "p.bmp");
-        QCOMPARE(picture.Image(), QImage::fromData(file, "BMP"));
-        QCOMPARE(picture.Image().pixel(37, 2), ColumnPictureColor(37, 2));
-        QCOMPARE(picture.Image().constBits() == base + offset, inPlace);
+        QCOMPARE(ImageOf(picture), QImage::fromData(file, "BMP"));
+        QCOMPARE(ImageOf(picture).pixel(37, 2), ColumnPictureColor(37, 2));
+        QCOMPARE(ImageOf(picture).constBits() == base + offset, inPlace);
 
         QVERIFY_THROWS_EXCEPTION(
             Exception,
@@ -241,9 +241,9 @@ class TestLayout : public QObject {
     // The form's icon is the picture it names, a 24 x 16 one here.
     void theIconIsTheWindows() {
         auto* f = new TTestForm(Application);
-        QVERIFY(f->Window()->windowIcon().isNull());
+        QVERIFY(WindowOf(*f)->windowIcon().isNull());
         f->Load("  Icon = 'icon.bmp'\n", dir.path().toStdString(), "icon.layout");
-        const QIcon icon = f->Window()->windowIcon();
+        const QIcon icon = WindowOf(*f)->windowIcon();
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(24, 16)});
     }
@@ -261,7 +261,7 @@ class TestLayout : public QObject {
         QVERIFY(second);
         QCOMPARE(f->ActiveControl(), second);
         f->Show();
-        QTRY_VERIFY(f->Window()->isActiveWindow());
+        QTRY_VERIFY(WindowOf(*f)->isActiveWindow());
         QTRY_VERIFY(second->Focused());
         QVERIFY(!dynamic_cast<TButton*>(f->FindComponent("First"))->Focused());
     }

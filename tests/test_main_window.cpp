@@ -176,7 +176,7 @@ class TestMainWindow : public QObject {
         QCOMPARE(book.contents->Height(), book.part1->Height());
         QCOMPARE(book.about->Panel1->Caption(), String(kFreeUse));
         QVERIFY(!book.about->Visible());
-        QCOMPARE(QApplication::activeWindow(), book.dedication->Window());
+        QCOMPARE(QApplication::activeWindow(), WindowOf(*book.dedication));
 
         // Again, after the reader moved part 1: back at the centre.
         book.part1->SetLeft(3);
@@ -200,7 +200,7 @@ class TestMainWindow : public QObject {
         Start();
         book.main->BitBtn2->Click();
         QVERIFY(Activate(book.palette1));
-        QTest::keyClick(book.palette1->Window(), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(WindowOf(*book.palette1), Qt::Key_X, Qt::ControlModifier);
         const BookState b = CaptureBookState();
         QCOMPARE(b.Visible(), (std::vector<std::string>{"Form14", "Form5"}));
         QCOMPARE(book.about->Panel1->Caption(), String(kGoodbye));
@@ -210,7 +210,7 @@ class TestMainWindow : public QObject {
         QCOMPARE(Stack(book.main).front(), std::string("Panel9"));
         // Covering again is navy now.
         QVERIFY(Activate(book.main));
-        QTest::keyClick(book.main->Window(), Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(WindowOf(*book.main), Qt::Key_B, Qt::ControlModifier);
         QVERIFY(Covered());
         QCOMPARE(book.main->Panel9->Color(), clNavy);
         QVERIFY(book.letters->Visible());
@@ -221,29 +221,29 @@ class TestMainWindow : public QObject {
     void shortcutsLeaveWithTheMenu() {
         Start();
         QVERIFY(Activate(book.main));
-        QTest::keyClick(book.main->Window(), Qt::Key_F1);
+        QTest::keyClick(WindowOf(*book.main), Qt::Key_F1);
         QVERIFY(book.help->Visible());
         book.help->Close();
         book.main->SetMenu(nullptr);
         QVERIFY(Activate(book.main));
-        QTest::keyClick(book.main->Window(), Qt::Key_F1);
-        QTest::keyClick(book.main->Window(), Qt::Key_F2);
+        QTest::keyClick(WindowOf(*book.main), Qt::Key_F1);
+        QTest::keyClick(WindowOf(*book.main), Qt::Key_F2);
         QVERIFY(!book.help->Visible());
         QVERIFY(!book.about->Visible());
         book.main->SetMenu(book.main->MainMenu1);
         QVERIFY(Activate(book.main));
-        QTest::keyClick(book.main->Window(), Qt::Key_F1);
+        QTest::keyClick(WindowOf(*book.main), Qt::Key_F1);
         QVERIFY(book.help->Visible());
     }
 
     // Opening the contents menu covers the window even if nothing is chosen.
     void openingTheContentsMenuCovers() {
         Start();
-        QTest::keyClick(book.main->Window(), Qt::Key_Q, Qt::AltModifier);
+        QTest::keyClick(WindowOf(*book.main), Qt::Key_Q, Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QVERIFY(Covered());
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-        QTest::keyClick(book.main->Window(), Qt::Key_Escape);
+        QTest::keyClick(WindowOf(*book.main), Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QVERIFY(Covered());
     }
@@ -253,7 +253,7 @@ class TestMainWindow : public QObject {
         Start();
         book.part2->Show();
         QVERIFY(Activate(book.part2));
-        QTest::keyClick(book.part2->Window(), Qt::Key_Q, Qt::AltModifier);
+        QTest::keyClick(WindowOf(*book.part2), Qt::Key_Q, Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QVERIFY(Covered());
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
@@ -289,7 +289,7 @@ class TestMainWindow : public QObject {
         for (TForm* from : {static_cast<TForm*>(book.part2), static_cast<TForm*>(book.palette2)}) {
             from->Show();
             QVERIFY(Activate(from));
-            QTest::keyClick(from->Window(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+            QTest::keyClick(WindowOf(*from), Qt::Key(key), Qt::KeyboardModifiers(mods));
             QVERIFY2(Application->FindForm(shows.toStdString())->Visible(), qPrintable(shows));
             QCOMPARE(Covered(), covers);
             // Back to the open cover for the next window.
@@ -303,7 +303,7 @@ class TestMainWindow : public QObject {
         Start();
         book.part3->Show();
         QVERIFY(Activate(book.part3));
-        const double took = SecondsOf([] { QTest::keyClick(book.part3->Window(), Qt::Key_F10); });
+        const double took = SecondsOf([] { QTest::keyClick(WindowOf(*book.part3), Qt::Key_F10); });
         QVERIFY2(took >= 0.9 && took < 3.0, qPrintable(QString::number(took)));
         QVERIFY(!Covered());
         QVERIFY(!QApplication::activePopupWidget());
@@ -321,7 +321,7 @@ class TestMainWindow : public QObject {
         if (how == 0)
             book.main->BitBtn1->Click();
         else
-            book.main->Window()->close();
+            WindowOf(*book.main)->close();
         QVERIFY(Application->Terminated());
         QVERIFY(book.part2->Visible());  // every other window as it was
     }

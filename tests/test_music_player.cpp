@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "music/player_dialog.h"
+#include "platform/testing/stand_ins.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/stdctrls.h"
@@ -86,6 +87,8 @@ class TestMusicPlayer : public QObject {
     QTemporaryDir dir_;
     TBtnRightDlg* dlg_ = nullptr;
     TMediaPlayer* player_ = nullptr;
+    // The reader at the open dialog.
+    TScriptedAnswers answers_;
     QStringList errors_;
     Reports reports_;
     // What the open dialog showed each time it opened.
@@ -101,7 +104,7 @@ class TestMusicPlayer : public QObject {
     // The next open dialogs take `path`, typed into the name field, with the
     // pair `filter` (from 1; 0 keeps the one shown); an empty path cancels.
     void Answer(const QString& path, int filter = 0) {
-        TOpenDialog::NextAnswer = [this, path, filter](QFileDialog& d) {
+        answers_.openFile = [this, path, filter](QFileDialog& d) {
             // The pairs as the reader sees them.
             auto* types = d.findChild<QComboBox*>("fileTypeCombo");
             QStringList descriptions;
@@ -128,7 +131,7 @@ class TestMusicPlayer : public QObject {
         return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
     void Click(TMPBtnType b) { ClickOn(player_, Centre(b).x(), Centre(b).y()); }
-    void Key(Qt::Key key) { QTest::keyClick(dlg_->Window()->windowHandle(), key); }
+    void Key(Qt::Key key) { QTest::keyClick(WindowOf(*dlg_)->windowHandle(), key); }
     bool PlayedPast(std::int64_t ms) {
         return QTest::qWaitFor([&] { return player_->Position() > ms; }, 5000);
     }
@@ -174,7 +177,7 @@ class TestMusicPlayer : public QObject {
     void initTestCase() {
         REQUIRE_SOUND_SERVER();
         QVERIFY(dir_.isValid());
-        TMediaPlayer::DefaultVideoOutput = TVideoOutput::Discard;
+        SetPlayersVideoOutput(TVideoOutput::Discard);
         QVERIFY(WriteFile(File("short.wav"), ToneWav(0.4)));
         QVERIFY(WriteFile(File("long.wav"), ToneWav(4.0)));
         QVERIFY(WriteFile(File("chords.mid"), ChordsMidi()));
@@ -201,7 +204,7 @@ class TestMusicPlayer : public QObject {
         };
     }
     void cleanup() {
-        TOpenDialog::NextAnswer = nullptr;
+        answers_.openFile = nullptr;
         DestroyBook();
     }
 
@@ -214,7 +217,7 @@ class TestMusicPlayer : public QObject {
         QVERIFY(dlg_->Label3->Left() + dlg_->Label3->Width() <= 0);
         QVERIFY(!player_->IsOpen());
         QCOMPARE(EnabledButtons(*player_), QString());
-        QCOMPARE(QApplication::focusWidget(), dlg_->OKBtn->Handle());
+        QCOMPARE(QApplication::focusWidget(), WidgetOf(*dlg_->OKBtn));
         QVERIFY(!player_->TabStop());
         QVERIFY(dlg_->OKBtn->Default());
         QVERIFY(dlg_->CancelBtn->Cancel());
@@ -231,7 +234,7 @@ class TestMusicPlayer : public QObject {
     void theButtonsArePressedThroughAssistiveTechnology() {
         QVERIFY(ShowPlayer());
         OpenQuietly("long.wav");
-        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(player_->Handle());
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(WidgetOf(*player_));
         QVERIFY(bar);
         std::map<QString, QAccessibleInterface*> buttons;
         for (int i = 0; i < bar->childCount(); ++i)
@@ -254,7 +257,7 @@ class TestMusicPlayer : public QObject {
         QCOMPARE(Caption(dlg_->Label4), QString("연주를 끝냅니다 "));
         // Still no stop for the keyboard.
         QVERIFY(!player_->TabStop());
-        QCOMPARE(player_->Handle()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(WidgetOf(*player_)->focusPolicy(), Qt::NoFocus);
     }
 
     // Each kind of file opens, plays to its end and reports it; the bar takes
@@ -290,12 +293,12 @@ class TestMusicPlayer : public QObject {
         QCOMPARE(reports_, Reports{});
 
         QVERIFY(Activate(dlg_));
-        dlg_->OKBtn->Handle()->setFocus();
+        WidgetOf(*dlg_->OKBtn)->setFocus();
         Click(btPlay);
         QCOMPARE(player_->Mode(), mpPlaying);
         QCOMPARE(Caption(dlg_->Label4), QString("연주중입니다 "));
         QCOMPARE(EnabledButtons(*player_), playing);
-        QCOMPARE(QApplication::focusWidget(), dlg_->OKBtn->Handle());
+        QCOMPARE(QApplication::focusWidget(), WidgetOf(*dlg_->OKBtn));
         QTRY_COMPARE_WITH_TIMEOUT(reports_, Reports{nvSuccessful}, 5000);
         QCOMPARE(Caption(dlg_->Label2), QString(" 연결이 되었습니다 "));
         QCOMPARE(player_->Mode(), mpStopped);
@@ -398,7 +401,7 @@ class TestMusicPlayer : public QObject {
         OpenFile(File("short.wav"));
         PressOn(player_, Centre(btPlay).x(), Centre(btPlay).y());
         MoveTo(player_, Centre(btNext).x(), Centre(btNext).y());
-        QTest::mouseRelease(dlg_->Window()->windowHandle(), Qt::LeftButton, {},
+        QTest::mouseRelease(WindowOf(*dlg_)->windowHandle(), Qt::LeftButton, {},
                             WindowPoint(player_, Centre(btNext).x(), Centre(btNext).y()));
         QCOMPARE(player_->Mode(), mpStopped);
         QCOMPARE(Caption(dlg_->Label4), QString());
@@ -450,8 +453,7 @@ class TestMusicPlayer : public QObject {
         if (focus.isEmpty())
             QApplication::focusWidget()->clearFocus();
         else
-            dynamic_cast<TWinControl*>(dlg_->FindComponent(focus.toStdString()))
-                ->Handle()
+            WidgetOf(*dynamic_cast<TWinControl*>(dlg_->FindComponent(focus.toStdString())))
                 ->setFocus();
         const QStringList lines = StatusLines();
         Key(Qt::Key(key));
@@ -467,7 +469,7 @@ class TestMusicPlayer : public QObject {
     void hidingWhilePlayingAndShowingAgain() {
         book.main->Show();
         QVERIFY(Activate(book.main));
-        QTest::keyClick(book.main->Window(), Qt::Key_F3);
+        QTest::keyClick(WindowOf(*book.main), Qt::Key_F3);
         QVERIFY(dlg_->Visible());
         QVERIFY(Activate(dlg_));
         OpenFile(File("long.wav"));
@@ -483,7 +485,7 @@ class TestMusicPlayer : public QObject {
         QCOMPARE(player_->Mode(), mpPlaying);
 
         QVERIFY(Activate(book.main));
-        QTest::keyClick(book.main->Window(), Qt::Key_F3);
+        QTest::keyClick(WindowOf(*book.main), Qt::Key_F3);
         QVERIFY(dlg_->Visible());
         QCOMPARE(dlg_->BoundsRect(), place);
         QCOMPARE(StatusLines(), lines);

@@ -24,7 +24,7 @@ std::vector<int> Slots(const BookState& b, std::string_view window) {
 }
 
 QImage Shot(TForm* f) {
-    return f->Handle()->grab().toImage();
+    return WidgetOf(*f)->grab().toImage();
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ class TestPageWindows : public QObject {
                 QVERIFY(slot->Center());
                 QCOMPARE(slot->Picture().Width(), catalogue::kPageWidth);
                 QCOMPARE(slot->Picture().Height(), catalogue::pageHeight(s.section, p.slot));
-                QCOMPARE(slot->Picture().Image().format(), QImage::Format_Indexed8);
+                QCOMPARE(ImageOf(slot->Picture()).format(), QImage::Format_Indexed8);
                 const std::string stem(s.pictureStem);
                 char want[32];
                 std::snprintf(want, sizeof want, "%s-%02d.bmp", stem.c_str(), p.number);
@@ -210,7 +210,7 @@ class TestPageWindows : public QObject {
         TForm* w = Window(s);
         TImage* img = PictureSlot(*w, slot);
         ShowPage(*w, *img);
-        const QImage page = img->Picture().Image().convertToFormat(QImage::Format_RGB32);
+        const QImage page = ImageOf(img->Picture()).convertToFormat(QImage::Format_RGB32);
         const int dx = (416 - page.width()) / 2, dy = (381 - page.height()) / 2;
         QCOMPARE(dx, -4);
         QCOMPARE(dy, page.height() == 400 ? -9 : -8);

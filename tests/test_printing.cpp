@@ -15,6 +15,7 @@
 
 #include "platform/layout/layout.h"
 #include "platform/printing/printer.h"
+#include "platform/testing/stand_ins.h"
 #include "platform/widgets/buttons.h"
 #include "printing/print_commands.h"
 #include "reading/page_windows.h"
@@ -250,10 +251,10 @@ void CheckEntry(TForm* palette, int n) {
 // system rather than painted by the code that prints it; null when hidden.
 QImage ScreenImage(const TForm& form) {
     if (!form.Visible()) return {};
-    QWidget* top = form.Window();
+    QWidget* top = WindowOf(form);
     if (!QTest::qWaitForWindowExposed(top)) return {};
     QCoreApplication::processEvents();
-    const QPoint at = form.Handle()->mapTo(top, QPoint());
+    const QPoint at = WidgetOf(form)->mapTo(top, QPoint());
     return top->screen()
         ->grabWindow(top->winId(), at.x(), at.y(), form.ClientWidth(), form.ClientHeight())
         .toImage()
@@ -276,6 +277,8 @@ class TestPrinting : public QObject {
     Q_OBJECT
 
     bool haveServer_ = false;
+    // The reader at the setup dialog, where a test scripts it.
+    TScriptedAnswers answers_;
 
     bool NeedServer() {
         if (haveServer_) return true;
@@ -295,11 +298,11 @@ class TestPrinting : public QObject {
 
     void init() {
         SetPrinter(nullptr);
-        TPrinterSetupDialog::NextAnswer = nullptr;
+        answers_.printerSetup = nullptr;
     }
 
     void cleanup() {
-        TPrinterSetupDialog::NextAnswer = nullptr;
+        answers_.printerSetup = nullptr;
         WaitForIdleServer();
         SetPrinter(nullptr);
         DestroyBook();
@@ -592,7 +595,7 @@ class TestPrinting : public QObject {
         auto* setup = new TPrinterSetupDialog(book.main);
         QStringList offered;
         bool dialogShown = false;
-        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+        answers_.printerSetup = [&](QDialog& d) {
             dialogShown = true;
             if (auto* printers = d.findChild<QComboBox*>("printers"))
                 for (int i = 0; i < printers->count(); ++i) offered << printers->itemText(i);
@@ -723,7 +726,7 @@ class TestPrinting : public QObject {
         book.main->Show();
         if (throughTheDialog) {
             auto* setup = new TPrinterSetupDialog(book.main);
-            TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+            answers_.printerSetup = [&](QDialog& d) {
                 auto* printers = d.findChild<QComboBox*>("printers");
                 auto* turned = d.findChild<QRadioButton*>("landscape");
                 if (!printers || !turned) return false;
@@ -765,9 +768,9 @@ class TestPrinting : public QObject {
         // A poem page: a picture with text and fine ornaments.
         ClickOn(PaletteEntry(*book.palette3, 4), 10, 10);
         QVERIFY(PaletteEntry(*book.palette3, 4)->Checked());
-        QVERIFY(QTest::qWaitForWindowExposed(book.part3->Handle()));
+        QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(*book.part3)));
         QCoreApplication::processEvents();
-        QWidget* window = book.part3->Handle();
+        QWidget* window = WidgetOf(*book.part3);
         const QImage screen = window->screen()
                                   ->grabWindow(window->winId(), 0, 0, book.part3->ClientWidth(),
                                                book.part3->ClientHeight())
@@ -851,7 +854,7 @@ class TestPrinting : public QObject {
         book.main->Show();
         auto* setup = new TPrinterSetupDialog(book.main);
         Printer()->SetOrientation(poLandscape);
-        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+        answers_.printerSetup = [&](QDialog& d) {
             auto* printers = d.findChild<QComboBox*>("printers");
             if (!printers) return false;
             const int index = toFile ? printers->count() - 1 : printers->findText("BookPDF2");
@@ -897,7 +900,7 @@ class TestPrinting : public QObject {
         book.main->Show();
         auto* setup = new TPrinterSetupDialog(book.main);
         QStringList shown;
-        TPrinterSetupDialog::NextAnswer = [&](QDialog& d) {
+        answers_.printerSetup = [&](QDialog& d) {
             auto* printers = d.findChild<QComboBox*>("printers");
             auto* paper = d.findChild<QComboBox*>("paperSize");
             if (!printers || !paper) return false;

@@ -129,7 +129,7 @@ class TestReading : public QObject {
         QCOMPARE(Slots(window.toStdString()), std::vector<int>{slot});
         QVERIFY(Application->FindForm(window.toStdString())->Visible());
         QVERIFY(book.contents->Visible());
-        QCOMPARE(QApplication::activeWindow(), book.contents->Window());
+        QCOMPARE(QApplication::activeWindow(), WindowOf(*book.contents));
         // The palette stays; nothing else opens.
         QCOMPARE(CaptureBookState().Visible().size(), std::size_t(3));
     }
@@ -165,7 +165,7 @@ class TestReading : public QObject {
         book.palette4->Show();
         ClickOn(PaletteEntry(*book.palette4, 4), 10, 10);
         QVERIFY(Activate(book.palette4));
-        QTRY_VERIFY(PaletteEntry(*book.palette4, 4)->Handle()->hasFocus());
+        QTRY_VERIFY(WidgetOf(*PaletteEntry(*book.palette4, 4))->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(Checked(book.palette4), 5);
         QCOMPARE(Slots("Form4"), std::vector<int>{7});
@@ -257,10 +257,10 @@ class TestReading : public QObject {
         TRadioButton* other = PaletteEntry(*palette, entry == 1 ? 2 : 1);
         other->SetFocus();
         QTRY_VERIFY(other->Focused());
-        const QImage plain = e->Handle()->grab().toImage();
+        const QImage plain = WidgetOf(*e)->grab().toImage();
         e->SetFocus();
         QTRY_VERIFY(e->Focused());
-        const QImage marked = e->Handle()->grab().toImage();
+        const QImage marked = WidgetOf(*e)->grab().toImage();
         QCOMPARE(plain.pixelColor(plain.width() - 2, 1), ground);
         auto luminance = [](const QColor& c) {
             auto channel = [](double v) {
@@ -304,7 +304,7 @@ class TestReading : public QObject {
         QVERIFY(!book.contents->Button1->Enabled());
         book.contents->Show();
         QVERIFY(Activate(book.contents));
-        book.contents->Button2->Handle()->setFocus();
+        WidgetOf(*book.contents->Button2)->setFocus();
         std::vector<std::string> cycle;
         for (int i = 0; i < 7; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -320,7 +320,7 @@ class TestReading : public QObject {
         QVERIFY(book.contents->Button1->Enabled());
         QCOMPARE(Stack(book.contents).front(), std::string("Button1"));  // still under the panel
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), book.contents->Button1->Handle());
+        QCOMPARE(QApplication::focusWidget(), WidgetOf(*book.contents->Button1));
     }
 
     void theHiddenLetter_data() {
@@ -333,8 +333,8 @@ class TestReading : public QObject {
         book.contents->Show();
         QVERIFY(Activate(book.contents));
         book.contents->Panel2Click(nullptr);
-        book.contents->Button1->Handle()->setFocus();
-        QTest::keyClick(book.contents->Button1->Handle(), Qt::Key(key));
+        WidgetOf(*book.contents->Button1)->setFocus();
+        QTest::keyClick(WidgetOf(*book.contents->Button1), Qt::Key(key));
         QTRY_VERIFY(book.about->Visible());
         QCOMPARE(book.about->Panel2->Align(), alClient);
         QCOMPARE(Stack(book.about->Panel1).back(), std::string("Panel2"));

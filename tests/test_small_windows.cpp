@@ -146,10 +146,10 @@ class TestSmallWindows : public QObject {
     void pressOnOtherStripsDoesNothing() {
         ShowDedication();
         QTest::mousePress(
-            book.dedication->Window()->windowHandle(), Qt::LeftButton, {},
+            WindowOf(*book.dedication)->windowHandle(), Qt::LeftButton, {},
             WindowPoint(book.dedication->Image1, book.dedication->Image1->Width() / 2, 100));
         QTest::mouseRelease(
-            book.dedication->Window()->windowHandle(), Qt::LeftButton, {},
+            WindowOf(*book.dedication)->windowHandle(), Qt::LeftButton, {},
             WindowPoint(book.dedication->Image1, book.dedication->Image1->Width() / 2, 100));
         QVERIFY(book.dedication->Visible());
     }
@@ -171,7 +171,7 @@ class TestSmallWindows : public QObject {
         QFETCH(int, mods);
         QFETCH(bool, closes);
         ShowDedication();
-        QTest::keyClick(book.dedication->Window(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QTest::keyClick(WindowOf(*book.dedication), Qt::Key(key), Qt::KeyboardModifiers(mods));
         QCOMPARE(!book.dedication->Visible(), closes);
         QCOMPARE(book.part1->Panel1->Color(), clSilver);
     }
@@ -179,7 +179,7 @@ class TestSmallWindows : public QObject {
     // A menu shortcut runs its command instead.
     void dedicationLetsShortcutsThrough() {
         ShowDedication();
-        QTest::keyClick(book.dedication->Window(), Qt::Key_F2);
+        QTest::keyClick(WindowOf(*book.dedication), Qt::Key_F2);
         QVERIFY(book.about->Visible());
     }
 
@@ -200,13 +200,13 @@ class TestSmallWindows : public QObject {
         auto* c = dynamic_cast<TControl*>(book.dedication->FindComponent(strip.toStdString()));
         QVERIFY(c);
         const int x = strip == "Panel3" ? c->Width() - 4 : strip == "Panel5" ? 4 : c->Width() / 2;
-        QWindow* dedication = book.dedication->Window()->windowHandle();
+        QWindow* dedication = WindowOf(*book.dedication)->windowHandle();
         const QPoint at = WindowPoint(c, x, 120);
         // The pointer comes to rest there over part 1 beneath, so the press
         // is the first the strip hears of it (a press elsewhere would bring
         // a move first).
-        QWidget* below = book.part1->Window();
-        const QPoint global = book.dedication->Window()->mapToGlobal(at);
+        QWidget* below = WindowOf(*book.part1);
+        const QPoint global = WindowOf(*book.dedication)->mapToGlobal(at);
         QVERIFY(below->geometry().contains(global));
         QTest::mouseMove(below->windowHandle(), below->mapFromGlobal(global));
         QVERIFY(book.dedication->Visible());
@@ -229,7 +229,7 @@ class TestSmallWindows : public QObject {
         QFETCH(int, key);
         QFETCH(QString, opens);
         ShowDedication();
-        QTest::keyClick(book.dedication->Window(), Qt::Key(key));
+        QTest::keyClick(WindowOf(*book.dedication), Qt::Key(key));
         QVERIFY(Application->FindForm(opens.toStdString())->Visible());
         QVERIFY(book.dedication->Visible());
         QCOMPARE(book.part1->Panel1->Color(), clSilver);
@@ -237,7 +237,7 @@ class TestSmallWindows : public QObject {
 
     void dedicationCloseBoxKeepsTheBackdrop() {
         ShowDedication();
-        book.dedication->Window()->close();
+        WindowOf(*book.dedication)->close();
         QVERIFY(!book.dedication->Visible());
         QCOMPARE(book.part1->Panel1->Color(), clSilver);
     }
@@ -279,7 +279,7 @@ class TestSmallWindows : public QObject {
         QFETCH(double, minInkWidth);
         book.dedication->Show();
         QCOMPARE(book.dedication->ClientWidth(), 233);
-        const QImage shot = book.dedication->Handle()->grab().toImage();
+        const QImage shot = WidgetOf(*book.dedication)->grab().toImage();
         const QRgb ground = shot.pixel(shown.topLeft() + QPoint(ring, ring));
         QRect ink;
         for (int y = shown.top(); y <= shown.bottom(); ++y) {
@@ -297,7 +297,7 @@ class TestSmallWindows : public QObject {
     // Five bevels on one rectangle: the last, a lowered box, is what shows.
     void helpWindowFrame() {
         book.help->Show();
-        const QImage shot = book.help->Handle()->grab().toImage();
+        const QImage shot = WidgetOf(*book.help)->grab().toImage();
         QCOMPARE(shot.pixel(0, 0), qRgb(128, 128, 128));
         QCOMPARE(shot.pixel(shot.width() - 1, shot.height() - 1), qRgb(255, 255, 255));
         QCOMPARE(book.help->Image1->Picture().Width(), 425);

@@ -91,7 +91,7 @@ class TestSoak : public QObject {
                 Activate(from);
                 last_ = "shortcut " + QKeySequence(s.key | s.mods).toString().toStdString() +
                         " in " + from->Name();
-                QTest::keyClick(from->Window(), s.key, s.mods);
+                QTest::keyClick(WindowOf(*from), s.key, s.mods);
                 return s.opens;
             }
             case 1: {  // an entry of a palette, shown first if it is not
@@ -181,7 +181,7 @@ class TestSoak : public QObject {
         for (const Shortcut& s : kShortcuts) {
             book.main->Show();
             Activate(book.main);
-            QTest::keyClick(book.main->Window(), s.key, s.mods);
+            QTest::keyClick(WindowOf(*book.main), s.key, s.mods);
         }
         book.contents->Show();
         for (int b = 2; b <= 8; ++b) {

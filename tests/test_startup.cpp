@@ -59,8 +59,8 @@ class TestStartup : public QObject {
             if (seen) return;
             seen = &splashscreen;
             frame = splashscreen.BoundsRect();
-            QVERIFY(splashscreen.Window()->windowFlags() & Qt::FramelessWindowHint);
-            QVERIFY(splashscreen.Window()->windowFlags() & Qt::WindowStaysOnTopHint);
+            QVERIFY(WindowOf(splashscreen)->windowFlags() & Qt::FramelessWindowHint);
+            QVERIFY(WindowOf(splashscreen)->windowFlags() & Qt::WindowStaysOnTopHint);
             QCOMPARE(splashscreen.Panel9->Caption(), String("별 무 리  정 원"));
             // Drawn at 120 dpi: 400 x 213 becomes 325 x 173 here.
             QCOMPARE(splashscreen.ClientWidth(), 325);
@@ -117,11 +117,11 @@ class TestStartup : public QObject {
             if (name == entry.toStdString()) form = f;
         QVERIFY(form);
         QCOMPARE(QString::fromStdString(form->Caption()), caption);
-        QCOMPARE(form->Window()->windowTitle(), caption);
+        QCOMPARE(WindowOf(*form)->windowTitle(), caption);
         QCOMPARE(QSize(form->ClientWidth(), form->ClientHeight()), client);
         QCOMPARE(int(form->BorderStyle()), border);
         QCOMPARE(form->FormStyle() == fsStayOnTop, onTop);
-        QCOMPARE(bool(form->Window()->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+        QCOMPARE(bool(WindowOf(*form)->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
         QCOMPARE(int(form->Position()), position);
         QVERIFY(!form->Visible());
     }
@@ -139,11 +139,11 @@ class TestStartup : public QObject {
                     ":/pictures/" + QString::fromStdString(image->Picture().FileName());
                 QImage expected;
                 QVERIFY2(expected.load(file, "BMP"), qPrintable(file));
-                QCOMPARE(image->Picture().Image(), expected);
+                QCOMPARE(ImageOf(image->Picture()), expected);
                 const QResource embedded(file);
                 const uchar* data = embedded.data();
                 const quint32 pixels = data[10] | data[11] << 8 | data[12] << 16 | data[13] << 24;
-                if (data[28] == 8) QCOMPARE(image->Picture().Image().constBits(), data + pixels);
+                if (data[28] == 8) QCOMPARE(ImageOf(image->Picture()).constBits(), data + pixels);
                 ++pictures;
             }
         }

@@ -153,9 +153,9 @@ class TestWindowManager : public QObject {
         w->Show();
         QCOMPARE(w->Left(), 40);
         QCOMPARE(w->Frame().Placement(), TPlacement::Awaiting);
-        QCOMPARE(w->Window()->x(), 40 + 1 + 7);
-        QTRY_COMPARE_WITH_TIMEOUT(w->Window()->x(), 40 + 1, 3000);
-        QCOMPARE(w->Window()->y(), 30 + 20);
+        QCOMPARE(WindowOf(*w)->x(), 40 + 1 + 7);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowOf(*w)->x(), 40 + 1, 3000);
+        QCOMPARE(WindowOf(*w)->y(), 30 + 20);
         QTRY_COMPARE(w->Frame().Placement(), TPlacement::OnKnown);
         QCOMPARE(w->Left(), 40);
         QCOMPARE(w->Top(), 30);

@@ -92,7 +92,7 @@ class GraphicAccessible : public QAccessibleInterface {
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override {
         return control_->Parent()
-                   ? QAccessible::queryAccessibleInterface(control_->Parent()->Handle())
+                   ? QAccessible::queryAccessibleInterface(WidgetOf(*control_->Parent()))
                    : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
@@ -101,7 +101,7 @@ class GraphicAccessible : public QAccessibleInterface {
     QString text(QAccessible::Text t) const override { return TextOf(control_, t); }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
-        QWidget* w = control_->Parent()->Handle();
+        QWidget* w = WidgetOf(*control_->Parent());
         const QPoint origin = w->mapToGlobal(QPoint(control_->Left(), control_->Top()));
         return QRect(origin, QSize(control_->Width(), control_->Height()));
     }
@@ -133,11 +133,11 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
     PartAccessible(TWinControl* c, int index) : control_(c), index_(index) {}
     bool isValid() const override { return control_ && index_ < control_->AccessibleParts(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return control_->Handle()->window()->windowHandle(); }
+    QWindow* window() const override { return WidgetOf(*control_)->window()->windowHandle(); }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(control_->Handle());
+        return QAccessible::queryAccessibleInterface(WidgetOf(*control_));
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -150,14 +150,14 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         const TRect r = control_->AccessiblePartRect(index_);
-        return QRect(control_->Handle()->mapToGlobal(QPoint(r.Left, r.Top)),
+        return QRect(WidgetOf(*control_)->mapToGlobal(QPoint(r.Left, r.Top)),
                      QSize(r.Width(), r.Height()));
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
         QAccessible::State s;
         s.disabled = !control_->Enabled() || !control_->AccessiblePartEnabled(index_);
-        s.invisible = !control_->Handle()->isVisible();
+        s.invisible = !WidgetOf(*control_)->isVisible();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -464,7 +464,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     auto* w = static_cast<QWidget*>(object);
     if (className == QLatin1String("QPushButton") || className == QLatin1String("QRadioButton")) {
         TWinControl* c = ControlOf(w);
-        if (!c || c->Handle() != w) return nullptr;
+        if (!c || WidgetOf(*c) != w) return nullptr;
         return new ButtonAccessible(
             static_cast<QAbstractButton*>(w), c,
             dynamic_cast<TRadioButton*>(c) ? QAccessible::RadioButton : QAccessible::Button);
@@ -474,7 +474,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className != QLatin1String("QWidget")) return nullptr;
     if (TForm* f = FormOfWindow(w)) return new FormAccessible(w, f);
     TWinControl* c = ControlOf(w);
-    if (!c || c->Handle() != w) return nullptr;
+    if (!c || WidgetOf(*c) != w) return nullptr;
     return new ControlAccessible(w, c);
 }
 
@@ -640,7 +640,7 @@ class Announcer {
         auto* control = const_cast<TControl*>(c);
         auto* windowed = dynamic_cast<TWinControl*>(control);
         QAccessibleInterface* iface =
-            windowed ? QAccessible::queryAccessibleInterface(windowed->Handle())
+            windowed ? QAccessible::queryAccessibleInterface(WidgetOf(*windowed))
                      : ForGraphic(control);
         if (!iface) return;
         QAccessibleEvent e(iface, QAccessible::Focus);

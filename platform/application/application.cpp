@@ -94,14 +94,6 @@ void TApplication::ShowException(const String& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     if (!HasDisplay()) return;
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
-                    QString::fromStdString(message), QMessageBox::Ok, ModalOwner());
-    RunModal(box);
-}
-
-QWidget* TApplication::ModalOwner() const {
-    return ::ModalOwner();
-}
-
-int TApplication::RunModal(QWidget& modal, const std::function<int()>& scripted) {
-    return ::RunModal(modal, scripted);
+                    QString::fromStdString(message), QMessageBox::Ok, ::ModalOwner());
+    ::RunModal(box);
 }

@@ -5,15 +5,16 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/core/context.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/screen.h"
 
 class QApplication;
-class QWidget;
 
 class TApplication : public TComponent {
   public:
-    // Owns the toolkit's application object; one per process.
+    // Owns the toolkit's application object and the platform's state
+    // (platform/core/context.h); one per process.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
     String ClassName() const override { return "TApplication"; }
@@ -66,15 +67,14 @@ class TApplication : public TComponent {
     // True when a real window system is present (not the offscreen one).
     bool HasDisplay() const;
 
-    // platform/widgets/modal.h
-    QWidget* ModalOwner() const;
-    int RunModal(QWidget& modal, const std::function<int()>& scripted = {});
-
   private:
     std::unique_ptr<QApplication> qapp_;
+    // Declared after the toolkit's object: the state goes before it does.
+    TContext context_;
     bool terminated_ = false;
     bool running_ = false;
     String title_;
 };
 
+// The application object while it exists (it sets and clears this itself).
 extern TApplication* Application;

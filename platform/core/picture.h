@@ -26,10 +26,8 @@ class TPicture {
     bool Empty() const;
     int Width() const;
     int Height() const;
-    // The toolkit's images, for the platform's painting (and tests).
-    const QImage& Image() const;
-    const QPixmap& Pixmap() const;
-    // Lets the screen copy go; the next Pixmap() converts again.
+    // Lets the screen copy go; the next PixmapOf (toolkit_picture.h)
+    // converts again.
     void ReleasePixmap();
     bool HasPixmap() const;
     const String& FileName() const { return file_; }
@@ -50,6 +48,10 @@ class TPicture {
     void LoadFromLastingData(std::span<const std::uint8_t> data, Kind kind, const String& file);
 
   private:
+    // The toolkit's images are the platform's own (toolkit_picture.h).
+    friend struct TPictureImages;
+    const QImage& Image() const;
+    const QPixmap& Pixmap() const;
     struct Images;
     // What a moved-from picture shows: nothing.
     static const Images& None();

@@ -1,5 +1,7 @@
 #include "platform/core/properties.h"
 
+#include "platform/core/context.h"
+
 long long TPropertyReader::Int(long long lo, long long hi) const {
     if (Value().kind != LayoutValue::Int) Fail("expected a number");
     if (Value().number < lo || Value().number > hi) Fail("number out of range");
@@ -60,9 +62,12 @@ const TPropertyTable& TComponent::Properties() const {
 }
 
 namespace {
+// The classes the application registered (TApplication::Initialize).
+struct ComponentClasses {
+    std::map<String, TComponentClass> byName;
+};
 std::map<String, TComponentClass>& Classes() {
-    static std::map<String, TComponentClass> classes;
-    return classes;
+    return TContext::Current().Share<ComponentClasses>().byName;
 }
 }  // namespace
 

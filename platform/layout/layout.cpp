@@ -5,6 +5,7 @@
 #include <QString>
 #include <map>
 
+#include "platform/core/context.h"
 #include "platform/core/properties.h"
 
 namespace {
@@ -148,9 +149,11 @@ void BuildChildren(Context& ctx, const String& path, const LayoutNode& node, TCo
 struct Override {
     String text, pictureDir;
 };
+struct LayoutOverrides {
+    std::map<String, Override> byClass;
+};
 std::map<String, Override>& Overrides() {
-    static std::map<String, Override> o;
-    return o;
+    return TContext::Current().Share<LayoutOverrides>().byClass;
 }
 
 }  // namespace

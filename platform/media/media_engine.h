@@ -100,14 +100,15 @@ class TMediaEngine {
     std::int64_t Position() const;
     std::int64_t Length() const;
 
-    // The window a video's own window belongs to (the player's).
-    void SetVideoOwner(QWidget* owner) { videoOwner_ = owner; }
-
     std::function<void(TMPNotifyValues)> OnReport;
     // The mode changed by itself: the medium ended, or the device failed.
     std::function<void()> OnModeChange;
 
   private:
+    // The window a video's own window belongs to: the player's.
+    friend class TMediaPlayer;
+    void SetVideoOwner(QWidget* owner) { videoOwner_ = owner; }
+
     using Ms = std::chrono::milliseconds;
     enum class Cut { No, Yes };
     // Report bookkeeping at the start of an accepted command.

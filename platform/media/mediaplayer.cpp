@@ -6,11 +6,25 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "platform/core/context.h"
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
+#include "platform/media/video_output.h"
 #include "platform/widgets/peer.h"
 
-TVideoOutput TMediaPlayer::DefaultVideoOutput = TVideoOutput::Automatic;
+namespace {
+struct Players {
+    TVideoOutput video = TVideoOutput::Automatic;
+};
+}  // namespace
+
+TVideoOutput PlayersVideoOutput() {
+    return TContext::Current().Share<Players>().video;
+}
+
+void SetPlayersVideoOutput(TVideoOutput output) {
+    TContext::Current().Share<Players>().video = output;
+}
 
 namespace {
 
@@ -123,8 +137,8 @@ QColor GlyphColour(TMPBtnType b) {
 }  // namespace
 
 TMediaPlayer::TMediaPlayer(TComponent* owner)
-    : TWinControl(owner), engine_(std::make_unique<TMediaEngine>(DefaultVideoOutput)) {
-    SetWidget(new BarWidget(this));
+    : TWinControl(owner), engine_(std::make_unique<TMediaEngine>(PlayersVideoOutput())) {
+    GiveWidget(*this, new BarWidget(this));
     SetTabStop(false);
     engine_->OnReport = [this](TMPNotifyValues v) { Report(v); };
     // The device gave up the file (it stopped answering): nothing can be pressed.
@@ -148,7 +162,7 @@ void TMediaPlayer::Open() {
     const bool notify = TakeNotify(false);
     buttons_.fill(false);
     Invalidate();
-    engine_->SetVideoOwner(Handle()->window());
+    engine_->SetVideoOwner(WidgetOf(*this)->window());
     engine_->Open(fileName_, notify);
     EnableForOpenFile();
 }
@@ -283,7 +297,7 @@ int TMediaPlayer::ButtonAt(int x, int y) const {
     return -1;
 }
 
-void TMediaPlayer::PaintFace(QPainter& p) {
+void TMediaPlayer::PaintFace(TCanvas& p) {
     static const QPalette pal = ClassicButtonPalette();
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < kMPButtonCount; ++i) {

@@ -12,7 +12,7 @@
 #include "platform/media/media_engine.h"
 #include "platform/widgets/control.h"
 
-class QPainter;
+class TCanvas;
 
 enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 inline constexpr int kMPButtonCount = 9;
@@ -25,10 +25,6 @@ class TMediaPlayer : public TWinControl {
     // Closes the open file.
     ~TMediaPlayer() override;
     BOOK_COMPONENT_CLASS(TMediaPlayer)
-
-    // Where a video's picture goes, for players made from now on; tests
-    // choose Discard so that no window of the media system appears.
-    static TVideoOutput DefaultVideoOutput;
 
     const String& FileName() const { return fileName_; }
     void SetFileName(const String& name) { fileName_ = name; }
@@ -81,7 +77,7 @@ class TMediaPlayer : public TWinControl {
     EMPNotify OnClick;
     TNotifyEvent OnNotify;
 
-    void PaintFace(QPainter& p) override;
+    void PaintFace(TCanvas& p) override;
     // Called by the widget.
     void BarMouseDown(int x, int y);
     void BarMouseMove(int x, int y);

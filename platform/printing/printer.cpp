@@ -15,20 +15,26 @@
 #include <QWidget>
 #include <cmath>
 
+#include "platform/core/context.h"
 #include "platform/core/properties.h"
 #include "platform/printing/print_server.h"
 #include "platform/printing/print_worker.h"
+#include "platform/widgets/dialog_answers.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/modal.h"
+#include "platform/widgets/peer.h"
 #include "platform/widgets/screen.h"
 
 namespace {
 
 const char* const kPrinting = "Printing in progress";
 
+struct RunPrinter {
+    std::unique_ptr<TPrinter> printer;
+};
+
 std::unique_ptr<TPrinter>& ThePrinter() {
-    static std::unique_ptr<TPrinter> p;
-    return p;
+    return TContext::Current().Share<RunPrinter>().printer;
 }
 
 String Seconds(int ms) {
@@ -279,8 +285,6 @@ std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer) {
 
 // ------------------------------------------------------------ setup dialog
 
-std::function<bool(QDialog&)> TPrinterSetupDialog::NextAnswer;
-
 TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner) : TComponent(owner) {}
 
 void RegisterPrinterClasses() {
@@ -294,9 +298,10 @@ bool TPrinterSetupDialog::Execute() {
         return false;
     SetupDialog dialog(std::move(*choices), printer.Settings(), ModalOwner());
     bool ok;
-    if (NextAnswer) {
+    if (TDialogAnswers* answers = DialogAnswers();
+        answers && answers->Answers(TDialogKind::PrinterSetup)) {
         RunModal(dialog, [&] {
-            ok = NextAnswer(dialog);
+            ok = answers->Answer(TDialogKind::PrinterSetup, dialog);
             if (ok)
                 dialog.accept();
             else
@@ -315,15 +320,17 @@ bool TPrinterSetupDialog::Execute() {
 
 // ------------------------------------------------------------ form printing
 
+namespace {
 QImage FormImage(const TForm& form) {
     QImage image(form.ClientWidth(), form.ClientHeight(), QImage::Format_RGB32);
     image.fill(QColor::fromRgb(ColorToRGB(form.Color())));
     // Rendering paints the widget tree itself, so windows covering the form
     // on the screen do not show.
     if (form.Visible() && !image.isNull())
-        form.Handle()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        WidgetOf(form)->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
+}  // namespace
 
 void PrintForm(TForm& form) {
     TPrinter& printer = *Printer();

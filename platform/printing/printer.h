@@ -12,7 +12,6 @@
 #include "platform/printing/print_settings.h"
 
 class QImage;
-class QDialog;
 class TForm;
 class TPrintCall;
 
@@ -49,14 +48,14 @@ class TPrinter {
     int XDpi() { return Geometry().dpi; }
     int YDpi() { return Geometry().dpi; }
 
+  private:
+    friend class TPrinterSetupDialog;
+    friend void PrintForm(TForm& form);
     // Prints the image on one page of one job, sized by `scale`, at the
     // printable area's top-left and clipped to it. Returns once the job is
     // handed over; meanwhile the event loop runs, and another print
     // started then fails with "Printing in progress".
     void PrintImage(const QImage& image, TPrintScale scale, int screenPpi);
-
-  private:
-    friend class TPrinterSetupDialog;
     // Runs `work` on the print worker while the UI waits, busy meanwhile
     // (print_worker.h, AwaitPrintCall); false when the program is ending.
     bool Await(std::function<void(TPrintCall&)> work, const String& abandoned,
@@ -67,7 +66,8 @@ class TPrinter {
     bool busy_ = false;
 };
 
-// The printer of the run, made at first call.
+// The printer of the run, made at first call; it goes with the
+// application (platform/core/context.h).
 TPrinter* Printer();
 // Replaces the printer of the run (a test's fresh start); returns the old one.
 std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
@@ -81,20 +81,14 @@ class TPrinterSetupDialog : public TComponent {
     explicit TPrinterSetupDialog(TComponent* owner);
     BOOK_COMPONENT_NAME(TPrinterSetupDialog)
 
-    // True when the reader confirmed.
+    // True when the reader confirmed. A test answers in the reader's place
+    // (platform/widgets/dialog_answers.h).
     bool Execute();
-
-    // Lets a test stand in for the reader: when set, it is handed the filled
-    // dialog instead of it being shown, may change its choices, and answers
-    // true for OK or false for Cancel.
-    static std::function<bool(QDialog& dialog)> NextAnswer;
 };
 
 // Registers the printer-setup dialog for the layouts.
 void RegisterPrinterClasses();
 
-// The form's client area as the screen shows it (its background colour
-// alone while it is hidden).
-QImage FormImage(const TForm& form);
-// Prints the form's image on one page, sized by its PrintScale.
+// Prints the form's client area as the screen shows it (its background
+// colour alone while it is hidden) on one page, sized by its PrintScale.
 void PrintForm(TForm& form);

@@ -1,9 +1,9 @@
 #pragma once
 
-// The toolkit's side of the platform, for tests only: the platform's own
-// headers name the widgets behind forms and controls (Window(), Handle()),
-// the images of pictures and the menu bars without the toolkit's headers,
-// which the layers above never see. A test reaches them through this.
+// The toolkit's side of the platform, for tests only: the widgets behind
+// forms and controls (WindowOf, WidgetOf), the images of pictures and the
+// menu bars, which the platform keeps in headers of its own that the layers
+// above never see. A test reaches them through this.
 
 #include <QApplication>
 #include <QImage>
@@ -14,4 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/core/toolkit_picture.h"
 #include "platform/widgets/peer.h"
+#include "platform/widgets/toolkit_font.h"
+#include "platform/windowing/window_manager.h"

@@ -12,7 +12,9 @@
 #include <cmath>
 
 #include "platform/core/properties.h"
+#include "platform/core/toolkit_picture.h"
 #include "platform/widgets/peer.h"
+#include "platform/widgets/toolkit_font.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ class ButtonWidget : public Peer<QPushButton> {
     void paintEvent(QPaintEvent* e) override {
         auto* bit = dynamic_cast<TBitBtn*>(owner_);
         if (!bit) return QPushButton::paintEvent(e);
-        QPainter p(this);
+        TCanvas p(this);
         bit->PaintButton(p, isDown(), ShowsDefaultFrame(), hasFocus());
     }
     // Whichever button holds the focus wears the default outline, the
@@ -151,22 +153,22 @@ TButton::TButton(TComponent* owner) : TWinControl(owner) {
     w->setFocusPolicy(Qt::StrongFocus);
     w->setAutoDefault(false);
     QObject::connect(w, &QPushButton::clicked, w, [this] { Click(); });
-    SetWidget(w);
+    GiveWidget(*this, w);
     SetTabStop(true);
 }
 
 void TButton::SetCaption(const String& caption) {
     TControl::SetCaption(caption);
     if (!dynamic_cast<TBitBtn*>(this))
-        static_cast<QPushButton*>(Handle())->setText(QString::fromStdString(caption));
+        static_cast<QPushButton*>(WidgetOf(*this))->setText(QString::fromStdString(caption));
     Invalidate();
 }
 
 void TButton::FontChanged() {
     ApplyFontToWidget();
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::ButtonText, Q(Font().Color));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
     Invalidate();
 }
 
@@ -212,7 +214,7 @@ void DottedRect(QPainter& p, const TRect& r, TColor colour) {
 
 }  // namespace
 
-void TBitBtn::PaintButton(QPainter& p, bool down, bool framed, bool focused) const {
+void TBitBtn::PaintButton(TCanvas& p, bool down, bool framed, bool focused) const {
     TRect r{0, 0, Width(), Height()};
     p.fillRect(r.Left, r.Top, r.Width(), r.Height(), Q(clBtnFace));
     if (framed) Edge(p, r, cl3DDkShadow, cl3DDkShadow);
@@ -230,7 +232,7 @@ void TBitBtn::PaintButton(QPainter& p, bool down, bool framed, bool focused) con
 }
 
 const QPixmap& TBitBtn::TransparentGlyph() const {
-    const QImage& image = glyph_.Image();
+    const QImage& image = ImageOf(glyph_);
     if (transparentGlyph_ && image.cacheKey() == transparentGlyphKey_) return *transparentGlyph_;
     QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb clear = argb.pixel(0, argb.height() - 1);
@@ -244,8 +246,8 @@ const QPixmap& TBitBtn::TransparentGlyph() const {
     return *transparentGlyph_;
 }
 
-void TBitBtn::PaintContent(QPainter& p) const {
-    const QFont f = Font().ToQFont();
+void TBitBtn::PaintContent(TCanvas& p) const {
+    const QFont f = ToQFont(Font());
     const QFontMetrics fm(f);
     const QString text = QString::fromStdString(Caption());
     const int gw = glyph_.Empty() ? 0 : glyph_.Width();
@@ -282,16 +284,16 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
     QObject::connect(w, &QRadioButton::toggled, w, [this](bool on) {
         if (on) Click();
     });
-    SetWidget(w);
+    GiveWidget(*this, w);
     SetTabStop(true);
 }
 
 bool TRadioButton::Checked() const {
-    return static_cast<QRadioButton*>(Handle())->isChecked();
+    return static_cast<QRadioButton*>(WidgetOf(*this))->isChecked();
 }
 
 void TRadioButton::SetChecked(bool on) {
-    static_cast<QRadioButton*>(Handle())->setChecked(on);
+    static_cast<QRadioButton*>(WidgetOf(*this))->setChecked(on);
 }
 
 // The classic radio group: an arrow key moves to the neighbouring button
@@ -338,20 +340,20 @@ bool TRadioButton::MoveInGroup(int qtKey) {
 
 void TRadioButton::SetCaption(const String& caption) {
     TControl::SetCaption(caption);
-    static_cast<QRadioButton*>(Handle())->setText(QString::fromStdString(caption));
+    static_cast<QRadioButton*>(WidgetOf(*this))->setText(QString::fromStdString(caption));
 }
 
 void TRadioButton::FontChanged() {
     ApplyFontToWidget();
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::WindowText, Q(Font().Color));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
 }
 
 void TRadioButton::ColorChanged() {
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::Window, Q(Color()));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
 }
 
 // ------------------------------------------------------------------ TListBox
@@ -363,14 +365,14 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
     w->setFrameShape(QFrame::NoFrame);
     w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SetWidget(w);
+    GiveWidget(*this, w);
     SetTabStop(true);
     SetColor(clWindow);
 }
 
 void TListBox::SetItems(const std::vector<String>& items) {
     items_ = items;
-    auto* w = static_cast<QListWidget*>(Handle());
+    auto* w = static_cast<QListWidget*>(WidgetOf(*this));
     w->clear();
     for (const String& s : items_) {
         auto* it = new QListWidgetItem(QString::fromStdString(s), w);
@@ -379,11 +381,11 @@ void TListBox::SetItems(const std::vector<String>& items) {
 }
 
 int TListBox::ItemIndex() const {
-    return static_cast<QListWidget*>(Handle())->currentRow();
+    return static_cast<QListWidget*>(WidgetOf(*this))->currentRow();
 }
 
 void TListBox::SetItemIndex(int i) {
-    auto* w = static_cast<QListWidget*>(Handle());
+    auto* w = static_cast<QListWidget*>(WidgetOf(*this));
     if (i < -1 || i >= w->count())
         throw Exception("List index out of bounds (" + std::to_string(i) + ")");
     w->setCurrentRow(i);
@@ -401,19 +403,19 @@ void TListBox::ChangeScale(int m, int d) {
 
 void TListBox::FontChanged() {
     ApplyFontToWidget();
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::Text, Q(Font().Color));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
     ColorChanged();
 }
 
 void TListBox::ColorChanged() {
-    QPalette pal = Handle()->palette();
+    QPalette pal = WidgetOf(*this)->palette();
     pal.setColor(QPalette::Base, Q(Color()));
     // The selection shows while the list has the focus only.
     pal.setColor(QPalette::Inactive, QPalette::Highlight, Q(Color()));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Q(Font().Color));
-    Handle()->setPalette(pal);
+    WidgetOf(*this)->setPalette(pal);
 }
 
 const TPropertyTable& TButton::Table() {

@@ -50,10 +50,10 @@ class TBitBtn : public TButton {
     void ChangeScale(int m, int d) override;
     // The whole button in the classic look: face, frame, glyph, caption and
     // the focus mark. `framed` is the default button's dark outline.
-    void PaintButton(QPainter& p, bool down, bool framed, bool focused) const;
+    void PaintButton(TCanvas& p, bool down, bool framed, bool focused) const;
 
   private:
-    void PaintContent(QPainter& p) const;
+    void PaintContent(TCanvas& p) const;
     // The glyph with its lower-left pixel's colour see-through.
     const QPixmap& TransparentGlyph() const;
     TPicture glyph_;

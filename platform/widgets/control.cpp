@@ -8,6 +8,8 @@
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
 #include "platform/widgets/accessible_graphics.h"
+#include "platform/widgets/canvas.h"
+#include "platform/widgets/toolkit_font.h"
 
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;
@@ -63,8 +65,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TControl::BoundsChanged(const TRect& old) {
-    if (parent_ && parent_->Handle()) {
-        parent_->Handle()->update(old.Left, old.Top, old.Width(), old.Height());
+    if (parent_ && parent_->widget_) {
+        parent_->widget_->update(old.Left, old.Top, old.Width(), old.Height());
         Invalidate();
     }
 }
@@ -72,8 +74,8 @@ void TControl::BoundsChanged(const TRect& old) {
 void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
-    if (parent_ && parent_->Handle()) {
-        parent_->Handle()->update(left_, top_, width_, height_);
+    if (parent_ && parent_->widget_) {
+        parent_->widget_->update(left_, top_, width_, height_);
         if (align_ != alNone) parent_->Realign();
     }
     VisibleChanged();
@@ -136,8 +138,8 @@ void TControl::SendToBack() {
 }
 
 void TControl::Invalidate() {
-    if (parent_ && parent_->Handle() && visible_)
-        parent_->Handle()->update(left_, top_, width_, height_);
+    if (parent_ && parent_->widget_ && visible_)
+        parent_->widget_->update(left_, top_, width_, height_);
 }
 
 void TControl::ChangeScale(int m, int d) {
@@ -285,7 +287,7 @@ void TWinControl::SetWidget(QWidget* widget) {
 void TWinControl::SetParent(TWinControl* parent) {
     if (parent == Parent()) return;
     if (parent) {
-        widget_->setParent(parent->Handle());
+        widget_->setParent(parent->widget_);
         PushBounds();
         widget_->setVisible(visible_);
     } else {
@@ -349,7 +351,7 @@ bool TWinControl::Focused() const {
 }
 
 void TWinControl::ApplyFontToWidget() {
-    widget_->setFont(Font().ToQFont());
+    widget_->setFont(ToQFont(Font()));
 }
 
 void TWinControl::ChangeScale(int m, int d) {
@@ -438,11 +440,11 @@ TControl* TWinControl::GraphicAt(int x, int y) const {
     return nullptr;
 }
 
-void TWinControl::PaintFace(QPainter& p) {
+void TWinControl::PaintFace(TCanvas& p) {
     p.fillRect(0, 0, width_, height_, QColor::fromRgb(ColorToRGB(Color())));
 }
 
-void TWinControl::PaintGraphics(QPainter& p) {
+void TWinControl::PaintGraphics(TCanvas& p) {
     for (TControl* c : graphics_) {
         if (!c->Visible() || c->Width() <= 0 || c->Height() <= 0) continue;
         p.save();

@@ -6,7 +6,7 @@
 #include "platform/core/component.h"
 #include "platform/widgets/font.h"
 
-class QPainter;
+class TCanvas;
 class QWidget;
 class TWinControl;
 
@@ -94,7 +94,7 @@ class TControl : public TComponent {
     virtual void ChangeScale(int m, int d);
 
     // Graphic controls paint themselves on their parent, in local coordinates.
-    virtual void Paint(QPainter&) {}
+    virtual void Paint(TCanvas&) {}
 
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
@@ -150,7 +150,6 @@ class TWinControl : public TControl {
 
     bool Windowed() const override { return true; }
     TAccessibleRole AccessibleRole() const override { return arPane; }
-    QWidget* Handle() const { return widget_; }
     void SetParent(TWinControl* parent) override;
     void SetEnabled(bool enabled) override;
     void BringToFront() override;
@@ -180,17 +179,13 @@ class TWinControl : public TControl {
     TControl* GraphicAt(int x, int y) const;
 
     // Called by the widget.
-    virtual void PaintFace(QPainter& p);
-    void PaintGraphics(QPainter& p);
+    virtual void PaintFace(TCanvas& p);
+    void PaintGraphics(TCanvas& p);
     void WidgetMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseMove(TShiftState shift, int x, int y);
 
   protected:
-    // Every windowed control gives it its widget from its constructor: a
-    // ControlWidget (platform/widgets/peer.h), or one of the toolkit's own kind.
-    // Takes ownership.
-    void SetWidget(QWidget* widget);
     void BoundsChanged(const TRect& old) override;
     void VisibleChanged() override;
     void FontChanged() override;
@@ -201,6 +196,9 @@ class TWinControl : public TControl {
 
   private:
     friend class TControl;
+    // The widget is the platform's own business (platform/widgets/peer.h).
+    friend struct TPeerAccess;
+    void SetWidget(QWidget* widget);
     void AddChild(TControl* c);
     void RemoveChild(TControl* c);
     void RaiseChild(TControl* c, bool toFront);

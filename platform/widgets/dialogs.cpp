@@ -5,12 +5,16 @@
 #include <QFileDialog>
 #include <vector>
 
+#include "platform/core/context.h"
 #include "platform/core/properties.h"
+#include "platform/widgets/dialog_answers.h"
 #include "platform/widgets/modal.h"
 
-std::function<bool(QFileDialog&)> TOpenDialog::NextAnswer;
-
 namespace {
+
+struct StandIn {
+    TDialogAnswers* answers = nullptr;
+};
 
 // "*.wav; *.mid" -> "*.wav *.mid", as the toolkit's filters separate them.
 // On the desktop these filters were written for "*.*" matches every name,
@@ -42,6 +46,14 @@ std::vector<Pair> Pairs(const String& filter) {
 
 }  // namespace
 
+TDialogAnswers* DialogAnswers() {
+    return TContext::Current().Share<StandIn>().answers;
+}
+
+void SetDialogAnswers(TDialogAnswers* answers) {
+    TContext::Current().Share<StandIn>().answers = answers;
+}
+
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
 bool TOpenDialog::Execute() {
@@ -63,9 +75,10 @@ bool TOpenDialog::Execute() {
     if (!fileName_.empty()) dialog.selectFile(QString::fromStdString(fileName_));
 
     bool ok;
-    if (NextAnswer) {
+    if (TDialogAnswers* answers = DialogAnswers();
+        answers && answers->Answers(TDialogKind::OpenFile)) {
         RunModal(dialog, [&] {
-            ok = NextAnswer(dialog);
+            ok = answers->Answer(TDialogKind::OpenFile, dialog);
             // As the Open button does: a typed folder is entered instead of
             // being chosen, and the dialog stays.
             if (ok) QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);

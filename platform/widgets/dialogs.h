@@ -2,11 +2,7 @@
 
 // The open-file dialog.
 
-#include <functional>
-
 #include "platform/core/component.h"
-
-class QFileDialog;
 
 // Asks the reader for a file name. The filter is a list of description and
 // pattern pairs, each separated by '|' ("Wave (*.wav)|*.wav|All|*.*"); a
@@ -26,13 +22,9 @@ class TOpenDialog : public TComponent {
     const String& FileName() const { return fileName_; }
     void SetFileName(const String& name) { fileName_ = name; }
 
-    // True when the reader confirmed a name; Cancel changes nothing.
+    // True when the reader confirmed a name; Cancel changes nothing. A test
+    // answers in the reader's place (platform/widgets/dialog_answers.h).
     bool Execute();
-
-    // Lets a test stand in for the reader: when set, it is handed the filled
-    // dialog, shown but not run, may type or choose in it, and answers true
-    // for Open or false for Cancel.
-    static std::function<bool(QFileDialog& dialog)> NextAnswer;
 
   private:
     String filter_;

@@ -6,15 +6,17 @@
 #include <QStringList>
 #include <cmath>
 
-QFont TFont::ToQFont() const {
-    QFont f(QString::fromStdString(Name));
+#include "platform/widgets/toolkit_font.h"
+
+QFont ToQFont(const TFont& font) {
+    QFont f(QString::fromStdString(font.Name));
     // A cell height includes the internal leading, about a fifth of it.
-    int px = Height < 0 ? -Height : static_cast<int>(std::lround(Height * 0.8));
+    int px = font.Height < 0 ? -font.Height : static_cast<int>(std::lround(font.Height * 0.8));
     f.setPixelSize(px > 0 ? px : 1);
-    f.setBold(Style & fsBold);
-    f.setItalic(Style & fsItalic);
-    f.setUnderline(Style & fsUnderline);
-    f.setStrikeOut(Style & fsStrikeOut);
+    f.setBold(font.Style & fsBold);
+    f.setItalic(font.Style & fsItalic);
+    f.setUnderline(font.Style & fsUnderline);
+    f.setStrikeOut(font.Style & fsStrikeOut);
     // Pictures and captions are laid out to the pixel; hinting keeps the
     // Korean faces crisp at small sizes.
     f.setHintingPreference(QFont::PreferFullHinting);

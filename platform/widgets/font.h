@@ -4,8 +4,6 @@
 
 #include "platform/core/types.h"
 
-class QFont;
-
 // A font as the layouts describe it. A negative height is the character
 // height in pixels; a positive one the cell height.
 class TFont {
@@ -16,7 +14,6 @@ class TFont {
     int Style = 0;  // TFontStyle bits
 
     bool operator==(const TFont&) const = default;
-    QFont ToQFont() const;
 };
 
 // Maps the family names of the layouts to installed faces. Idempotent.

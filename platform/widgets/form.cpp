@@ -16,19 +16,20 @@
 #include <optional>
 #include <set>
 
+#include "platform/core/context.h"
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
+#include "platform/core/toolkit_picture.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/form_parts.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/peer.h"
 #include "platform/widgets/screen.h"
+#include "platform/widgets/toolkit_font.h"
 #include "platform/windowing/window_manager.h"
 #include "platform/windowing/window_system.h"
 
 const char* const kBookWindow = "bookWindow";
-
-namespace {
 
 // The top-level window: the menu bar, if any, above the client area.
 class FormWindow : public QWidget {
@@ -64,6 +65,8 @@ class FormWindow : public QWidget {
   private:
     TForm* form_;
 };
+
+namespace {
 
 // The form's default (or cancel) button when it can be pressed: shown and
 // enabled, as is everything it lies on.
@@ -104,10 +107,10 @@ TMargins DesignFrame(TFormBorderStyle s) {
 
 TForm::TForm(TComponent* owner) : TWinControl(owner), frame_(DesktopFrames(), bsSizeable) {
     visible_ = false;
-    SetWidget(new ControlWidget(this));
+    GiveWidget(*this, new ControlWidget(this));
     window_ = new FormWindow(this);
-    Handle()->setParent(window_);
-    Handle()->show();
+    WidgetOf(*this)->setParent(window_);
+    WidgetOf(*this)->show();
     FormsOnScreen().insert(this);
     settle_ = new QTimer(window_);
     settle_->setSingleShot(true);
@@ -116,12 +119,16 @@ TForm::TForm(TComponent* owner) : TWinControl(owner), frame_(DesktopFrames(), bs
     ApplyWindowFlags();
 }
 
+QWidget* TPeerAccess::Window(const TForm& form) {
+    return form.window_;
+}
+
 TForm::~TForm() {
     FormsOnScreen().erase(this);
     if (MainForm() == this) SetMainForm(nullptr, {});
     // The client widget goes with the window; the base class must not
     // delete it again.
-    Handle()->setParent(nullptr);
+    WidgetOf(*this)->setParent(nullptr);
     delete window_;
 }
 
@@ -226,7 +233,7 @@ const TPropertyTable& TForm::Table() {
 }
 
 void TForm::SetIcon(const TPicture& icon) {
-    window_->setWindowIcon(QIcon(icon.Pixmap()));
+    window_->setWindowIcon(QIcon(PixmapOf(icon)));
 }
 
 TWinControl* TForm::ActiveControl() const {
@@ -414,7 +421,7 @@ void TForm::ApplyTabOrder() {
             return a->TabOrder() < b->TabOrder();
         });
         for (TWinControl* c : kids) {
-            if (c->TabStop()) chain.push_back(c->Handle());
+            if (c->TabStop()) chain.push_back(WidgetOf(*c));
             walk(c);
         }
     };
@@ -428,8 +435,7 @@ struct Main {
     std::function<void()> endProgram;
 };
 Main& TheMain() {
-    static Main main;
-    return main;
+    return TContext::Current().Share<Main>();
 }
 }  // namespace
 
@@ -491,7 +497,7 @@ void MeasureCaptions(const TForm& form) {
     for (const TComponent* c : form.Components()) {
         const auto* control = dynamic_cast<const TControl*>(c);
         if (!control) continue;
-        const QFontMetrics metrics(control->Font().ToQFont());
+        const QFontMetrics metrics(ToQFont(control->Font()));
         if (!control->Caption().empty())
             (void)metrics.horizontalAdvance(QString::fromStdString(control->Caption()));
         if (const auto* list = dynamic_cast<const TListBox*>(control))

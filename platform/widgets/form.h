@@ -8,13 +8,15 @@
 
 #include "platform/widgets/control.h"
 #include "platform/windowing/frame_model.h"
-#include "platform/windowing/window_manager.h"
 
+class FormWindow;
 class QKeyEvent;
 class QMenuBar;
 class QTimer;
 class TMainMenu;
 class TPicture;
+// platform/windowing/window_manager.h
+enum class TWmReport;
 
 // A top-level window. Left, Top, Width and Height are its outer frame in
 // screen pixels; the layer keeps its own model of the frame and pushes it to
@@ -41,8 +43,6 @@ class TForm : public TWinControl {
     void SetAutoScroll(bool on) { autoScroll_ = on; }
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* menu);
-    // The top-level window; Handle() is its client area.
-    QWidget* Window() const { return window_; }
     // The window's icon, which the window manager shows with it.
     void SetIcon(const TPicture& icon);
     // The control that takes the keyboard when the window first shows.
@@ -130,7 +130,6 @@ class TForm : public TWinControl {
     void WindowReported();
     void WindowCloseRequested();
     void WindowResized();
-    bool WindowKeyPress(QKeyEvent* e);
 
   protected:
     // A window class loads its layout here and finishes what the layout
@@ -140,6 +139,9 @@ class TForm : public TWinControl {
     void AccessibleNameChanged() override;
 
   private:
+    friend struct TPeerAccess;
+    friend class FormWindow;
+    bool WindowKeyPress(QKeyEvent* e);
     void ApplyWindowFlags();
     void ApplyHints();
     void ApplyTabOrder();

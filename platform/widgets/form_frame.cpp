@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/core/context.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/form_parts.h"
+#include "platform/widgets/peer.h"
 #include "platform/widgets/screen.h"
 #include "platform/widgets/stacking.h"
 #include "platform/windowing/window_manager.h"
@@ -27,30 +29,35 @@ QRect Inner(const TRect& frame, const TMargins& m, int menuHeight, int clientWid
 }
 
 // The window each style's estimate was asked for, until it is read.
+struct EstimatesAsked {
+    QPointer<QWidget> byStyle[bsSizeToolWin + 1];
+};
 QPointer<QWidget>& EstimateAskedFor(TFormBorderStyle style) {
-    static QPointer<QWidget> asked[bsSizeToolWin + 1];
-    return asked[style];
+    return TContext::Current().Share<EstimatesAsked>().byStyle[style];
 }
 
 void Route(QWidget* window, TWmReport what) {
     for (TForm* f : FormsOnScreen())
-        if (f->Window() == window) return f->WindowManagerReported(what);
+        if (WindowOf(*f) == window) return f->WindowManagerReported(what);
     // A window kept in front (the video's) mapped by the window manager,
     // which may have put it above the window it stays behind.
     if (what == TWmReport::Mapped) BringKeptInFront();
 }
 
+// With the first form, the window manager's reports start coming to the
+// forms, on the desktop's frames as the window manager guesses them.
+struct Forms {
+    Forms() {
+        DesktopFrames().Reset([](TFormBorderStyle s) { return WindowManager().GuessFrame(s); });
+        TWindowManager::SetListener(Route);
+    }
+    std::set<TForm*> onScreen;
+};
+
 }  // namespace
 
 std::set<TForm*>& FormsOnScreen() {
-    static std::set<TForm*> forms;
-    static const bool listening = [] {
-        DesktopFrames().Reset([](TFormBorderStyle s) { return WindowManager().GuessFrame(s); });
-        TWindowManager::SetListener(Route);
-        return true;
-    }();
-    (void)listening;
-    return forms;
+    return TContext::Current().Share<Forms>().onScreen;
 }
 
 void ResetDesktopFrames() {
@@ -237,7 +244,7 @@ void TForm::PlaceClient() {
     const QSize size = window_->isVisible() ? QSize(window_->width(), window_->height() - menu)
                                             : QSize(ClientWidth(), ClientHeight());
     if (menuBar_) menuBar_->setGeometry(0, 0, size.width(), menu);
-    Handle()->setGeometry(0, menu, size.width(), size.height());
+    WidgetOf(*this)->setGeometry(0, menu, size.width(), size.height());
 }
 
 void TForm::SetWindowState(TWindowState v) {

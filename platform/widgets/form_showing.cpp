@@ -7,6 +7,7 @@
 #include "platform/core/guard.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/form_parts.h"
+#include "platform/widgets/peer.h"
 #include "platform/widgets/screen.h"
 #include "platform/widgets/stacking.h"
 #include "platform/windowing/window_manager.h"
@@ -82,8 +83,8 @@ void TForm::SetVisible(bool visible) {
             MeasureCaptions(*this);
             // The toolkit gives the keyboard to this control once the window
             // is active, in place of the first in the tab order.
-            if (TWinControl* c = ActiveControl(); c && c->Handle()->focusPolicy() != Qt::NoFocus)
-                c->Handle()->setFocus(Qt::OtherFocusReason);
+            if (TWinControl* c = ActiveControl(); c && WidgetOf(*c)->focusPolicy() != Qt::NoFocus)
+                WidgetOf(*c)->setFocus(Qt::OtherFocusReason);
         }
         Apply(frame_.Shown(BoundsRect(), AwaitsReports(), std::chrono::steady_clock::now()));
     } else {
@@ -130,7 +131,7 @@ class FirstPaintWatch : public QObject {
 }  // namespace
 
 void TForm::AfterFirstPaint(std::function<void()> then) {
-    new FirstPaintWatch(Window(), std::move(then));
+    new FirstPaintWatch(window_, std::move(then));
 }
 
 void TForm::Show() {

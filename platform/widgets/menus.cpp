@@ -213,10 +213,6 @@ void FollowBar(QMenu* menu, QMenuBar* bar, QPoint before) {
 TMainMenu::TMainMenu(TComponent* owner)
     : TComponent(owner), root_(nullptr), bar_(std::make_unique<BarOfWindow>()) {}
 
-QMenuBar* TMainMenu::Bar() const {
-    return bar_->bar;
-}
-
 TMainMenu::~TMainMenu() {
     delete keys_;
     // The bar belongs to its window.

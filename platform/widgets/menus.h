@@ -63,14 +63,16 @@ class TMainMenu : public TComponent {
 
     // The items of the menu bar.
     TMenuItem* Items() { return &root_; }
-    // Builds the bar in a window: opening a drop-down runs its bar item's
-    // handler first; shortcuts act from every window of the application.
-    QMenuBar* BuildMenuBar(QWidget* window);
     // Opens the drop-down of a bar item, as its Alt+letter does.
     void Popup(TMenuItem* barItem);
-    QMenuBar* Bar() const;
 
   private:
+    // The form builds the bar in its window (TForm::SetMenu): opening a
+    // drop-down runs its bar item's handler first; shortcuts act from every
+    // window of the application.
+    friend class TForm;
+    QMenuBar* BuildMenuBar(QWidget* window);
+
     TMenuItem root_;
     // The bar, while its window lives.
     struct BarOfWindow;

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "platform/widgets/form.h"
+#include "platform/widgets/peer.h"
 #include "platform/windowing/window_manager.h"
 
 namespace {
@@ -31,7 +32,7 @@ QWidget* ModalOwner() {
     // book's window active again.
     if (QWidget* last = LastActive(); last && last->isVisible()) return last;
     if (active && active->isVisible() && active->windowType() != Qt::Popup) return active;
-    if (TForm* main = MainForm(); main && main->Visible()) return main->Window();
+    if (TForm* main = MainForm(); main && main->Visible()) return WindowOf(*main);
     return nullptr;
 }
 

@@ -68,7 +68,7 @@ TWinControl* ControlOf(const QWidget* w) {
 }
 
 void ControlWidget::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    TCanvas p(this);
     owner_->PaintFace(p);
     owner_->PaintGraphics(p);
 }

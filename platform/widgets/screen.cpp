@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <cmath>
 
+// No state of its own: every answer is the toolkit's, so the one screen
+// object serves before and after any application.
 static TScreen theScreen;
 TScreen* Screen = &theScreen;
 

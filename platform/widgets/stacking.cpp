@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/context.h"
+
 namespace {
 
 struct Kept {
@@ -12,9 +14,12 @@ struct Kept {
     QPointer<QWidget> behind;
 };
 
+struct KeptInFront {
+    std::vector<Kept> kept;
+};
+
 std::vector<Kept>& AllKept() {
-    static std::vector<Kept> kept;
-    return kept;
+    return TContext::Current().Share<KeptInFront>().kept;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
+#include "platform/core/toolkit_picture.h"
 #include "platform/widgets/peer.h"
+#include "platform/widgets/toolkit_font.h"
 
 namespace {
 
@@ -56,8 +58,8 @@ const TPropertyTable& TPanel::Table() {
 }
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
-    SetWidget(new ControlWidget(this));
-    Handle()->hide();
+    GiveWidget(*this, new ControlWidget(this));
+    WidgetOf(*this)->hide();
 }
 
 void TPanel::SetBevelOuter(TBevelCut v) {
@@ -96,7 +98,7 @@ TRect TPanel::AlignRect() const {
     return {inset, inset, Width() - inset, Height() - inset};
 }
 
-void TPanel::PaintFace(QPainter& p) {
+void TPanel::PaintFace(TCanvas& p) {
     TRect r{0, 0, Width(), Height()};
     TColor tl, br;
     if (bevelOuter_ != bvNone) {
@@ -113,7 +115,7 @@ void TPanel::PaintFace(QPainter& p) {
     if (Caption().empty()) return;
     p.save();
     p.setClipRect(r.Left, r.Top, r.Width(), r.Height());
-    const QFont f = Font().ToQFont();
+    const QFont f = ToQFont(Font());
     p.setFont(f);
     p.setPen(Q(Font().Color));
     const QFontMetrics fm(f);
@@ -167,13 +169,13 @@ int TImage::PictureTop() const {
     return center_ ? (Height() - picture_.Height()) / 2 : 0;
 }
 
-void TImage::Paint(QPainter& p) {
+void TImage::Paint(TCanvas& p) {
     if (picture_.Empty()) return;
     if (stretch_) {
-        p.drawPixmap(QRect(0, 0, Width(), Height()), picture_.Pixmap());
+        p.drawPixmap(QRect(0, 0, Width(), Height()), PixmapOf(picture_));
         return;
     }
-    p.drawPixmap(PictureLeft(), PictureTop(), picture_.Pixmap());
+    p.drawPixmap(PictureLeft(), PictureTop(), PixmapOf(picture_));
 }
 
 // A screen copy of a full page is half a megabyte; a reader who has leafed
@@ -213,7 +215,7 @@ void TBevel::SetStyle(TBevelStyle v) {
     Invalidate();
 }
 
-void TBevel::Paint(QPainter& p) {
+void TBevel::Paint(TCanvas& p) {
     TColor c1 = style_ == bsLowered ? clBtnShadow : clBtnHighlight;
     TColor c2 = style_ == bsLowered ? clBtnHighlight : clBtnShadow;
     // The rectangle's right and bottom are the last pixel column and row.
@@ -292,13 +294,13 @@ void TLabel::Loaded() {
 // the last.
 void TLabel::AdjustSize() {
     if (!autoSize_ || Loading()) return;
-    const QFontMetrics fm(Font().ToQFont());
+    const QFontMetrics fm(ToQFont(Font()));
     SetBounds(Left(), Top(), fm.horizontalAdvance(QString::fromStdString(Caption())), fm.height());
 }
 
-void TLabel::Paint(QPainter& p) {
+void TLabel::Paint(TCanvas& p) {
     if (!transparent_) p.fillRect(0, 0, Width(), Height(), Q(Color()));
-    const QFont f = Font().ToQFont();
+    const QFont f = ToQFont(Font());
     p.setFont(f);
     p.setPen(Q(Font().Color));
     p.drawText(0, QFontMetrics(f).ascent(), QString::fromStdString(Caption()));

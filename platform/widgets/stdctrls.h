@@ -27,7 +27,7 @@ class TPanel : public TWinControl {
     void SetAlignment(TAlignment v);
 
     TRect AlignRect() const override;
-    void PaintFace(QPainter& p) override;
+    void PaintFace(TCanvas& p) override;
 
   private:
     TBevelCut bevelOuter_ = bvRaised;
@@ -57,7 +57,7 @@ class TImage : public TGraphicControl {
     String AccessibleDescription() const override;
     TAccessibleRole AccessibleRole() const override { return arGraphic; }
 
-    void Paint(QPainter& p) override;
+    void Paint(TCanvas& p) override;
 
   protected:
     void VisibleChanged() override;
@@ -81,7 +81,7 @@ class TBevel : public TGraphicControl {
     // It only frames things.
     TAccessibleRole AccessibleRole() const override { return arNone; }
 
-    void Paint(QPainter& p) override;
+    void Paint(TCanvas& p) override;
 
   private:
     TBevelShape shape_ = bsBox;
@@ -100,7 +100,7 @@ class TLabel : public TGraphicControl {
     void SetTransparent(bool on);
     TAccessibleRole AccessibleRole() const override { return arText; }
 
-    void Paint(QPainter& p) override;
+    void Paint(TCanvas& p) override;
     void Loaded() override;
 
   protected:

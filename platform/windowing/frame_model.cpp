@@ -1,5 +1,7 @@
 #include "platform/windowing/frame_model.h"
 
+#include "platform/core/context.h"
+
 namespace {
 
 bool ToolStyle(TFormBorderStyle s) {
@@ -48,9 +50,14 @@ bool TDesktopFrames::Seen(TFormBorderStyle s, const TMargins& m) {
     return changed;
 }
 
+namespace {
+struct Desktop {
+    TDesktopFrames frames;
+};
+}  // namespace
+
 TDesktopFrames& DesktopFrames() {
-    static TDesktopFrames frames;
-    return frames;
+    return TContext::Current().Share<Desktop>().frames;
 }
 
 TFormFrame::TFormFrame(TDesktopFrames& desktop, TFormBorderStyle style)

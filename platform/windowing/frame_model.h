@@ -69,7 +69,7 @@ class TDesktopFrames {
     Style styles_[bsSizeToolWin + 1];
 };
 
-// The desktop of this process.
+// The desktop of this run (the application's context, platform/core/context.h).
 TDesktopFrames& DesktopFrames();
 
 enum class TPlacement { Hidden, OnGuess, OnKnown, Awaiting };

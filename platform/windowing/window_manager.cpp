@@ -1,18 +1,23 @@
 #include "platform/windowing/window_manager.h"
 
+#include "platform/core/context.h"
 #include "platform/windowing/window_managers.h"
 #include "platform/windowing/window_system.h"
 
 namespace {
 
+// The window manager in place, and who hears its reports.
+struct Managing {
+    std::unique_ptr<TWindowManager> manager;
+    TWindowManager::Listener listener;
+};
+
 std::unique_ptr<TWindowManager>& Current() {
-    static std::unique_ptr<TWindowManager> manager;
-    return manager;
+    return TContext::Current().Share<Managing>().manager;
 }
 
 TWindowManager::Listener& TheListener() {
-    static TWindowManager::Listener listener;
-    return listener;
+    return TContext::Current().Share<Managing>().listener;
 }
 
 }  // namespace

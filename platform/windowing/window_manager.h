@@ -97,7 +97,8 @@ class TWindowManager {
     static void Report(QWidget* window, TWmReport what);
 };
 
-// The window manager of the window system the book runs on, chosen once.
+// The window manager of the window system the book runs on, chosen once
+// for the application (its context, platform/core/context.h).
 TWindowManager& WindowManager();
 // Puts another in its place (tests: a fake one); nullptr goes back to the
 // window system's own.

@@ -25,36 +25,36 @@ inline TForm* FormOf(TControl* c) {
 inline QPoint WindowPoint(TControl* c, int x, int y) {
     TForm* f = FormOf(c);
     if (auto* w = dynamic_cast<TWinControl*>(c); w && w != f)
-        return w->Handle()->mapTo(f->Window(), QPoint(x, y));
+        return WidgetOf(*w)->mapTo(WindowOf(*f), QPoint(x, y));
     TWinControl* parent = c == f ? f : c->Parent();
     const int dx = c == f ? 0 : c->Left(), dy = c == f ? 0 : c->Top();
-    return parent->Handle()->mapTo(f->Window(), QPoint(dx + x, dy + y));
+    return WidgetOf(*parent)->mapTo(WindowOf(*f), QPoint(dx + x, dy + y));
 }
 
 inline void MoveTo(TControl* c, int x, int y) {
-    QTest::mouseMove(FormOf(c)->Window()->windowHandle(), WindowPoint(c, x, y));
+    QTest::mouseMove(WindowOf(*FormOf(c))->windowHandle(), WindowPoint(c, x, y));
 }
 
 inline void PressOn(TControl* c, int x, int y) {
-    QTest::mousePress(FormOf(c)->Window()->windowHandle(), Qt::LeftButton, {},
+    QTest::mousePress(WindowOf(*FormOf(c))->windowHandle(), Qt::LeftButton, {},
                       WindowPoint(c, x, y));
 }
 
 inline void ClickOn(TControl* c, int x, int y) {
-    QTest::mouseClick(FormOf(c)->Window()->windowHandle(), Qt::LeftButton, {},
+    QTest::mouseClick(WindowOf(*FormOf(c))->windowHandle(), Qt::LeftButton, {},
                       WindowPoint(c, x, y));
 }
 
 // Makes a window the active one, as the reader's click would.
 inline bool Activate(TForm* f) {
-    f->Window()->activateWindow();
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == f->Window(); }, 2000);
+    WindowOf(*f)->activateWindow();
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == WindowOf(*f); }, 2000);
 }
 
 // Windowed children of a control from the bottom of the stack to the top.
 inline std::vector<std::string> Stack(TWinControl* parent) {
     std::vector<std::string> out;
-    for (QObject* o : parent->Handle()->children())
+    for (QObject* o : WidgetOf(*parent)->children())
         if (auto* w = qobject_cast<QWidget*>(o))
             if (TWinControl* c = ControlOf(w)) out.push_back(c->Name());
     return out;
