@@ -10,20 +10,21 @@ class TPropertyTable;
 // A component class's metadata, said once in its class body: its name, as
 // the layouts and the registry know it (RegisterComponentClass<T>() in
 // properties.h), and its property table, which its source file defines.
-#define BOOK_COMPONENT_CLASS(Class)                     \
-    static constexpr const char* kClassName = #Class;   \
-    String ClassName() const override {                 \
-        return kClassName;                              \
-    }                                                   \
-    static const TPropertyTable& Table();               \
-    const TPropertyTable& Properties() const override { \
-        return Table();                                 \
-    }
-// The same for a class with no properties beyond its base's.
+#define BOOK_COMPONENT_CLASS(Class) \
+    BOOK_COMPONENT_NAME(Class)      \
+    BOOK_COMPONENT_TABLE()
+// The name alone, for a class with no properties beyond its base's.
 #define BOOK_COMPONENT_NAME(Class)                    \
     static constexpr const char* kClassName = #Class; \
     String ClassName() const override {               \
         return kClassName;                            \
+    }
+// The table alone, for a base class that no layout names (a control, a
+// windowed control, a form).
+#define BOOK_COMPONENT_TABLE()                          \
+    static const TPropertyTable& Table();               \
+    const TPropertyTable& Properties() const override { \
+        return Table();                                 \
     }
 
 // An object with a name and an owner; the owner destroys what it owns.

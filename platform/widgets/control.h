@@ -23,8 +23,7 @@ class TControl : public TComponent {
     explicit TControl(TComponent* owner);
     ~TControl() override;
 
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_TABLE()
     String PlaceIn(TComponent& parent) override;
 
     TWinControl* Parent() const { return parent_; }
@@ -144,8 +143,7 @@ class TWinControl : public TControl {
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
 
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_TABLE()
     TNesting Holds() const override { return TNesting::Controls; }
 
     bool Windowed() const override { return true; }

@@ -26,8 +26,7 @@ class TForm : public TWinControl {
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
-    static const TPropertyTable& Table();
-    const TPropertyTable& Properties() const override { return Table(); }
+    BOOK_COMPONENT_TABLE()
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle v);
