@@ -17,7 +17,7 @@ class TApplication : public TComponent {
     // (platform/core/context.h); one per process.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
-    String ClassName() const override { return "TApplication"; }
+    BOOK_COMPONENT_NAME(TApplication)
 
     void Initialize();
 
