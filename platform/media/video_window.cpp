@@ -86,7 +86,3 @@ void TVideoWindow::Hide() {
     shown_ = false;
     window_->hide();
 }
-
-bool TVideoWindow::Visible() const {
-    return window_->isVisible();
-}

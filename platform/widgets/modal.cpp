@@ -55,6 +55,6 @@ int RunModal(QWidget& modal, const std::function<int()>& scripted) {
         result = dialog->exec();
     }
     modal.hide();
-    if (owner && owner->isVisible()) WindowManager().ActivateAfter(owner, &modal);
+    if (owner && owner->isVisible()) WindowManager().HandBack(owner);
     return result;
 }

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QInputEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -190,7 +189,7 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         xcb_flush(c_);
     }
 
-    void ActivateAfter(QWidget* owner, QWidget*) override {
+    void HandBack(QWidget* owner) override {
         Activate(owner);
         // It may move the keyboard on once it has seen the modal window go
         // (xfwm4 gives it to the window under the pointer, after this

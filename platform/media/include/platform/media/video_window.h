@@ -30,7 +30,6 @@ class TVideoWindow {
     // Back on the screen (and in front) if the reader closed it.
     void Reshow();
     void Hide();
-    bool Visible() const;
 
   private:
     QPoint Place(int width, int height) const;

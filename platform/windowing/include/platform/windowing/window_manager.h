@@ -71,13 +71,10 @@ class TWindowManager {
     // In front of the others, as the reader's last input asked, without the
     // keyboard.
     virtual void Raise(QWidget* window) = 0;
-    // Activates `owner` once the window manager has let go of `closed`, a
-    // window just hidden (a modal one): some hand the keyboard to a window
-    // of their own choosing as they do, after an activation asked earlier.
-    virtual void ActivateAfter(QWidget* owner, QWidget* closed) {
-        (void)closed;
-        Activate(owner);
-    }
+    // Gives the keyboard back to `owner` when a modal window of its has just
+    // closed: some window managers hand it to a window of their own choosing
+    // as they see the modal window go, after the activation was asked.
+    virtual void HandBack(QWidget* owner) { Activate(owner); }
     // Off the taskbar's icons and back on the screen, without taking the
     // keyboard.
     virtual void Unminimise(QWidget* window) = 0;
