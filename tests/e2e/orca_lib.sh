@@ -19,6 +19,9 @@ ORCA_MARK=0
 
 start_orca() {
     ORCA_DIR=$1
+    # Orca refuses to run twice for one user: runs side by side take turns.
+    exec {ORCA_LOCK_FD}>"${TMPDIR:-/tmp}/byeolmuri-orca-$(id -u).lock"
+    flock -w 900 "$ORCA_LOCK_FD" || { echo "another Orca run holds the lock" >&2; return 1; }
     local conf=$ORCA_DIR/home/.config/speech-dispatcher
     mkdir -p "$conf/modules"
     : >"$ORCA_DIR/speech.txt"
@@ -77,6 +80,10 @@ stop_orca() {
     ORCA_PID=""
     ORCA_SPEECHD_PID=""
     ORCA_BUS_PID=""
+    if [ -n "${ORCA_LOCK_FD:-}" ]; then
+        exec {ORCA_LOCK_FD}>&-
+        ORCA_LOCK_FD=""
+    fi
 }
 
 mark() { ORCA_MARK=$(wc -l <"$ORCA_DIR/speech.txt"); }
