@@ -9,6 +9,8 @@
 #include "music/player_dialog.h"
 #include "platform/application/application.h"
 #include "platform/widgets/font.h"
+#include "platform/widgets/menus.h"
+#include "platform/windowing/window_manager.h"
 #include "reading/about_window.h"
 #include "reading/contents_window.h"
 #include "reading/page_windows.h"
@@ -65,6 +67,40 @@ const char* const kNoHangulFont =
 
 }  // namespace
 
+std::string KeysHeldElsewhereMessage(const std::vector<int>& shortCuts) {
+    if (shortCuts.empty()) return {};
+    std::string keys;
+    for (size_t i = 0; i < shortCuts.size(); ++i) {
+        if (i) keys += i + 1 == shortCuts.size() ? " and " : ", ";
+        keys += ShortCutToText(shortCuts[i]);
+    }
+    const bool one = shortCuts.size() == 1;
+    std::string hangul;
+    for (size_t i = 0; i < shortCuts.size(); ++i)
+        hangul += (i ? ", " : "") + ShortCutToText(shortCuts[i]);
+    return keys + (one ? " is" : " are") +
+           " taken by the window manager (or another program) and never " +
+           (one ? "reaches" : "reach") +
+           " the book. "
+           "The same commands are in the menu (Alt+Q opens it), and the contents window's "
+           "buttons open the parts. To have the keys back, free them in the desktop's keyboard "
+           "shortcuts (see the manual page, byeolmuri(1)).\n" +
+           hangul +
+           " 키는 창 관리자(또는 다른 프로그램)가 쓰고 있어 책에 닿지 않습니다. 같은 명령은 "
+           "차례 메뉴(Alt+Q)에 있고, 차례 창의 단추로도 부를 열 수 있습니다.";
+}
+
+void SayOfKeysHeldElsewhere(TMainMenu& menu) {
+    std::vector<int> shortCuts;
+    std::function<void(TMenuItem*)> collect = [&](TMenuItem* item) {
+        if (item->ShortCut()) shortCuts.push_back(item->ShortCut());
+        for (TMenuItem* child : item->Items()) collect(child);
+    };
+    collect(menu.Items());
+    const std::string said = KeysHeldElsewhereMessage(WindowManager().KeysHeldElsewhere(shortCuts));
+    if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+}
+
 int RunBook(TApplication& app, BookWindows& windows) {
     app.Initialize();
     if (const int depth = Screen->ColorDepth(); depth > 0 && depth < kLeastColorDepth) {
@@ -82,6 +118,8 @@ int RunBook(TApplication& app, BookWindows& windows) {
     // The title song is readied once the cover is on screen, not before, and
     // its first play then starts as fast as later ones.
     TForm5& cover = *windows.main;
+    // Once, at start: the window manager takes its keys when it starts.
+    SayOfKeysHeldElsewhere(*cover.MainMenu1);
     cover.AfterFirstPaint([&cover] { cover.WarmUpTitleSong(); });
     // A warm-up still running (a hanging sound server) is not waited for:
     // closing the book ends the program at once.

@@ -275,6 +275,10 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
 
     void Flush() override { xcb_flush(c_); }
 
+    std::vector<int> KeysHeldElsewhere(const std::vector<int>& shortCuts) override {
+        return X11KeysHeldElsewhere(c_, shortCuts);
+    }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);

@@ -22,6 +22,10 @@
 #              window of the book demands attention after palette choices
 #   quit       closing the main window with the book open ends the program
 #              with status 0
+#   keys       the book says once, on standard error, which of its keys
+#              another program holds: xfwm4 with Xfce's settings, Ctrl+F1-F4;
+#              elsewhere nothing, and with another program holding Ctrl+F3
+#              only while Num Lock is on, that key alone
 #
 #   wm_checks.sh BOOK CHECK
 bin=$1
@@ -285,8 +289,56 @@ check_quit() {
     [ "$status" = 0 ] || fail "the program ended with status $status"
 }
 
+check_keys() {
+    local said settings=""
+    # Lines of the book's standard error that say keys are taken.
+    taken() { grep -F "taken by the window manager" "$work/out.log" || true; }
+    said_once() { [ "$(grep -c "$1" <<<"$said")" = 1 ] && [ "$(wc -l <<<"$said")" = 1 ]; }
+    if [ "$BOOK_E2E_WM_NAME" = xfwm4 ]; then
+        # xfwm4 takes its keys from the settings daemon of Xfce, as in a
+        # whole Xfce session: Ctrl+F1-F4 go to workspaces 1-4.
+        (
+            export HOME=$X_DIR/home XDG_CONFIG_HOME=$X_DIR/home/.config
+            export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$X_DIR/bus.address")
+            exec /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
+        ) >"$files/xfconfd.log" 2>&1 &
+        settings=$!
+        (
+            export HOME=$X_DIR/home XDG_CONFIG_HOME=$X_DIR/home/.config NO_AT_BRIDGE=1
+            export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$X_DIR/bus.address")
+            exec xfwm4 --compositor=off --replace
+        ) >"$files/xfwm4.log" 2>&1 &
+        helper=$!
+        held() { ! timeout 1 "$xwatch" grab 0xffbe 4 >/dev/null 2>&1; }
+        wait_for held || fail "xfwm4 with its settings does not hold Ctrl+F1"
+        start_book "$bin"
+        said=$(taken)
+        kill "$settings" 2>/dev/null || true
+        said_once "^Ctrl+F1, Ctrl+F2, Ctrl+F3 and Ctrl+F4 are taken by the window manager" ||
+            trouble "not said once that Ctrl+F1-F4 are taken: $(cat "$work/out.log")"
+        verdict
+        return
+    fi
+    start_book "$bin"
+    said=$(taken)
+    [ -z "$said" ] || trouble "keys said taken under $BOOK_E2E_WM_NAME, which holds none: $said"
+    stop_book
+    pid="" work=""
+    # A key another program holds with one state of the locks only is lost
+    # in that state: F3 (keysym 0xffc0) with Control and Mod2, Num Lock's
+    # modifier on this server.
+    "$xwatch" grab 0xffc0 0x14 >"$files/grab" &
+    helper=$!
+    wait_for grep -qx grabbed "$files/grab" || fail "the other program could not grab Ctrl+F3"
+    start_book "$bin"
+    said=$(taken)
+    said_once "^Ctrl+F3 is taken by the window manager" && ! grep -q "Ctrl+F[124]" <<<"$said" ||
+        trouble "with another program holding Ctrl+F3 under Num Lock, not said once that it alone is taken: $(cat "$work/out.log")"
+    verdict
+}
+
 case $check in
-    start | placement | modal | minimise | other | taskbar | quit) "check_$check" ;;
+    start | placement | modal | minimise | other | taskbar | quit | keys) "check_$check" ;;
     *) fail "no check \"$check\"" ;;
 esac
 echo "1 passed, 0 failed"

@@ -17,6 +17,12 @@
 //       is to keep it there); prints its id (decimal) once mapped, and ends
 //       when closed, after the timeout (120 s unless given) or when the X
 //       server goes.
+//   book_xwatch grab KEYSYM MODIFIERS [--timeout-ms N]
+//       Another program's passive grab of a key on the root window, as a
+//       window manager holds its own keys: the keysym and the X modifier
+//       mask, in hex or decimal. Prints "grabbed" once the server has taken
+//       it; ends after the timeout (120 s unless given) or when the X
+//       server goes.
 //
 // Times are taken as the notices arrive; the watcher sleeps in poll() and
 // makes no round trip between two of them, so a time is late by the
@@ -265,20 +271,64 @@ int Window(const std::string& name, const int (&at)[4], bool placed, double time
     return 0;
 }
 
+int Grab(uint32_t keysym, uint16_t modifiers, double timeoutMs) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) Fail("cannot open the display");
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    const uint8_t first = setup->min_keycode;
+    auto* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, first, uint8_t(setup->max_keycode - first + 1)), nullptr);
+    if (!map) Fail("no keyboard map");
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int n = xcb_get_keyboard_mapping_keysyms_length(map);
+    int code = -1;
+    for (int k = 0; k < n && code < 0; ++k)
+        if (syms[k] == keysym) code = first + k / map->keysyms_per_keycode;
+    std::free(map);
+    if (code < 0) Fail("no key has that keysym");
+    if (xcb_generic_error_t* e =
+            xcb_request_check(c, xcb_grab_key_checked(c, 1, root, modifiers, xcb_keycode_t(code),
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC))) {
+        std::free(e);
+        Fail("the key is grabbed already");
+    }
+    std::printf("grabbed\n");
+    std::fflush(stdout);
+    const double t0 = NowMs();
+    const int fd = xcb_get_file_descriptor(c);
+    for (;;) {
+        const double left = t0 + timeoutMs - NowMs();
+        if (left <= 0) break;
+        pollfd pfd{fd, POLLIN, 0};
+        poll(&pfd, 1, static_cast<int>(left) + 1);
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) std::free(ev);
+        if (xcb_connection_has_error(c)) break;
+    }
+    xcb_disconnect(c);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) Fail("usage: book_xwatch shows | window NAME [--at X,Y,W,H] [--timeout-ms N]");
+    if (argc < 2)
+        Fail(
+            "usage: book_xwatch shows | window NAME [--at X,Y,W,H] | grab KEYSYM MODIFIERS"
+            " [--timeout-ms N]");
     const std::string mode = argv[1];
     int i = 2;
     std::string name;
     if (mode == "window") {
         if (argc < 3) Fail("window needs a name");
         name = argv[i++];
+    } else if (mode == "grab") {
+        if (argc < 4) Fail("grab needs a keysym and modifiers");
+        i = 4;
     } else if (mode != "shows") {
         Fail("unknown mode");
     }
-    double timeoutMs = mode == "window" ? 120000 : 60000;
+    double timeoutMs = mode == "shows" ? 60000 : 120000;
     int at[4] = {100, 100, 320, 200};
     bool placed = false;
     for (; i + 1 < argc; i += 2) {
@@ -294,5 +344,8 @@ int main(int argc, char** argv) {
         }
     }
     if (i != argc) Fail("an option without its value");
+    if (mode == "grab")
+        return Grab(uint32_t(std::strtoul(argv[2], nullptr, 0)),
+                    uint16_t(std::strtoul(argv[3], nullptr, 0)), timeoutMs);
     return mode == "window" ? Window(name, at, placed, timeoutMs) : Shows(timeoutMs);
 }

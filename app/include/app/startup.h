@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class TApplication;
+class TMainMenu;
 class Tsplashscreen;
 struct BookWindows;
 
@@ -18,3 +21,10 @@ void CreateBookWindows(
 // a window that cannot be loaded is reported and gives a non-zero status.
 // The windows keep a reference to `windows` until `app` destroys them.
 int RunBook(TApplication& app, BookWindows& windows);
+
+// What the reader is told when the window manager (or another program)
+// keeps some of the menu's shortcuts from the book; empty when none is.
+std::string KeysHeldElsewhereMessage(const std::vector<int>& shortCuts);
+// Asks the window manager about every shortcut of `menu`, and says on
+// standard error which of them never reach the book.
+void SayOfKeysHeldElsewhere(TMainMenu& menu);

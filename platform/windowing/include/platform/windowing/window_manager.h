@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/types.h"
 
@@ -85,6 +86,14 @@ class TWindowManager {
     virtual void Mapping(QWidget* window) { (void)window; }
     // Sends what was asked so far, without waiting.
     virtual void Flush() = 0;
+
+    // Of these shortcuts (stored as menu items keep them), the ones another
+    // program holds for itself, so that they never reach the book: a window
+    // manager's own keys. None where that cannot be known.
+    virtual std::vector<int> KeysHeldElsewhere(const std::vector<int>& shortCuts) {
+        (void)shortCuts;
+        return {};
+    }
 
     // Reports of whichever window manager is in place reach the listener
     // from the event loop, one at a time.

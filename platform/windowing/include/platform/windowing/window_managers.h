@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 class TWindowManager;
+struct xcb_connection_t;
 
 // The implementations WindowManager() chooses from; private to the
 // windowing library.
@@ -12,3 +14,7 @@ class TWindowManager;
 std::unique_ptr<TWindowManager> NewX11WindowManager();
 // Any other window system: the toolkit's own view of its windows.
 std::unique_ptr<TWindowManager> NewToolkitWindowManager();
+
+// Of these stored shortcuts, those another client of the X server has
+// grabbed for itself.
+std::vector<int> X11KeysHeldElsewhere(xcb_connection_t* c, const std::vector<int>& shortCuts);
