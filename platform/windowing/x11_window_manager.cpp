@@ -253,12 +253,21 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
             // window manager hides a program's utility windows while another
             // program is active, and the book's stay above every other
             // program's windows; a dialog it would minimise with the rest of
-            // the book whenever one of them is.
-            const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
+            // the book whenever one of them is. openbox keeps minimise and
+            // maximise on every type but a toolbar's, whatever the hints say.
+            const xcb_atom_t type = Atom(ToolbarsForTools() ? "_NET_WM_WINDOW_TYPE_TOOLBAR"
+                                                            : "_NET_WM_WINDOW_TYPE_NORMAL");
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, Atom("_NET_WM_WINDOW_TYPE"),
                                 XCB_ATOM_ATOM, 32, 1, &type);
         }
         xcb_flush(c_);
+    }
+
+    // Asked once: a window manager replaced while the book runs keeps the
+    // types its windows were given.
+    bool ToolbarsForTools() {
+        if (!toolbarsForTools_) toolbarsForTools_ = X11WindowManagerName(c_) == "Openbox";
+        return *toolbarsForTools_;
     }
 
     void Mapping(QWidget* window) override {
@@ -496,6 +505,7 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
     std::set<xcb_window_t> asked_;
     std::map<xcb_window_t, TWmHints> hints_;
     InputTimes* input_ = nullptr;
+    std::optional<bool> toolbarsForTools_;
 };
 
 }  // namespace

@@ -66,6 +66,13 @@ for round in $(seq "$rounds"); do
     xdotool mousemove 1010 750
     open_book
     find_open_book "round $round: "
+    # Tool windows ask for no minimise; where the window manager agrees, the
+    # reader cannot minimise a page window and there is nothing to bring back.
+    if ! allowed_actions "$page" | grep -qx MINIMIZE; then
+        echo "note: $BOOK_E2E_WM_NAME offers no minimise on page windows: their cases do not apply"
+        stop_book
+        break
+    fi
     keys "$dedication" Escape
     wait_gone "$pid" '......' || fail "the dedication window stayed"
     # A page on view first: "사랑의기술1".

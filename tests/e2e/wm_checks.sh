@@ -22,6 +22,9 @@
 #              window of the book demands attention after palette choices
 #   quit       closing the main window with the book open ends the program
 #              with status 0
+#   buttons    the tool windows (part 1, its palette, the contents window,
+#              the dedication window, the player) offer neither minimise nor
+#              maximise: a small caption with a close box only
 #   keys       the book says once, on standard error, which of its keys
 #              another program holds: xfwm4 with Xfce's settings, Ctrl+F1-F4;
 #              elsewhere nothing, and with another program holding Ctrl+F3
@@ -289,6 +292,20 @@ check_quit() {
     [ "$status" = 0 ] || fail "the program ended with status $status"
 }
 
+check_buttons() {
+    local player w offered
+    open_the_book
+    keys "$dedication" F3
+    player=$(find_window "$pid" "$PLAYER_CAPTION") || fail "F3 showed no player"
+    # What the window manager offers is what its caption's buttons show.
+    for w in "$page" "$palette" "$contents" "$dedication" "$player"; do
+        offered=$(allowed_actions "$w" | grep -E '^(MINIMIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT)$' | paste -sd ' ' || true)
+        [ -z "$offered" ] || trouble "\"$(name_of "$w")\" ($w) is a tool window, and $BOOK_E2E_WM_NAME offers $offered on it"
+        allowed_actions "$w" | grep -qx CLOSE || trouble "\"$(name_of "$w")\" ($w) has no close box"
+    done
+    verdict
+}
+
 check_keys() {
     local said settings=""
     # Lines of the book's standard error that say keys are taken.
@@ -338,7 +355,7 @@ check_keys() {
 }
 
 case $check in
-    start | placement | modal | minimise | other | taskbar | quit | keys) "check_$check" ;;
+    start | placement | modal | minimise | other | taskbar | quit | keys | buttons) "check_$check" ;;
     *) fail "no check \"$check\"" ;;
 esac
 echo "1 passed, 0 failed"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class TWindowManager;
@@ -18,3 +19,6 @@ std::unique_ptr<TWindowManager> NewToolkitWindowManager();
 // Of these stored shortcuts, those another client of the X server has
 // grabbed for itself.
 std::vector<int> X11KeysHeldElsewhere(xcb_connection_t* c, const std::vector<int>& shortCuts);
+// The name the running X window manager gives itself on its check window
+// (_NET_SUPPORTING_WM_CHECK); empty when none says.
+std::string X11WindowManagerName(xcb_connection_t* c);
