@@ -48,6 +48,9 @@ void GiveKeyboardToPalette(const BookWindows& book) {
     for (const auto& s : catalogue::kSections) {
         TForm* palette = PaletteOf(book, s.section);
         if (!palette || !palette->Visible()) continue;
+        // Given as a modal window gives it back: the window that just went
+        // may leave the window manager handing it to the cover (xfwm4).
+        palette->TakeKeyboardBack();
         for (int n = 1; n <= catalogue::kPaletteEntries; ++n) {
             TRadioButton* entry = PaletteEntry(*palette, n);
             if (entry && entry->Checked()) return entry->SetFocus();

@@ -20,6 +20,11 @@ struct TVideoWindow::Window : QWidget {
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_QuitOnClose, false);
+        // Pictures only: the keyboard stays with the player, whose buttons
+        // the reader goes on using while it plays (xfwm4 would give the
+        // keyboard to every window that comes up, and so to this one).
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     }
     QPaintEngine* paintEngine() const override { return nullptr; }
 

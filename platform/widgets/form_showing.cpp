@@ -167,6 +167,10 @@ void TForm::Show() {
     BringKeptInFront();
 }
 
+void TForm::TakeKeyboardBack() {
+    if (visible_) WindowManager().HandBack(window_);
+}
+
 void TForm::Hide() {
     SetVisible(false);
 }

@@ -56,6 +56,9 @@ void AskWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t what,
 
 // _NET_ACTIVE_WINDOW's and _NET_WM_STATE's source: an application.
 constexpr uint32_t kFromApplication = 1;
+// _NET_ACTIVE_WINDOW's source for what the reader did directly (as a pager
+// does).
+constexpr uint32_t kFromReader = 2;
 // _NET_RESTACK_WINDOW's source.
 constexpr uint32_t kRestackSource = 2;
 // _NET_WM_STATE's action.
@@ -155,7 +158,9 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         return mapped;
     }
 
-    void Activate(QWidget* window) override {
+    void Activate(QWidget* window) override { ActivateAs(window, kFromApplication); }
+
+    void ActivateAs(QWidget* window, uint32_t source) {
         const xcb_window_t w = Created(window);
         if (!w) return;
         QWidget* active = QApplication::activeWindow();
@@ -163,7 +168,7 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         // managers take the request for one the reader did not make, and
         // flag the window instead of activating it.
         AskWindowManager(c_, w, Atom("_NET_ACTIVE_WINDOW"),
-                         {kFromApplication, input_->Now(), active ? Native(active) : 0u});
+                         {source, input_->Now(), active ? Native(active) : 0u});
     }
 
     void Raise(QWidget* window) override {
@@ -190,7 +195,11 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
     }
 
     void HandBack(QWidget* owner) override {
-        Activate(owner);
+        // As the reader's own act, which the closing was: a window manager
+        // that has just focused a window of its choosing for the one gone
+        // (xfwm4, for a window not transient for anything) refuses a
+        // program's request bearing the time of the key that closed it.
+        ActivateAs(owner, kFromReader);
         // It may move the keyboard on once it has seen the modal window go
         // (xfwm4 gives it to the window under the pointer, after this
         // request, one box in eight): the owner holds it for a moment.
@@ -354,7 +363,7 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
                                           return w && now == w->windowHandle();
                                       });
                 if (taken)
-                    wm_->Activate(keeper_);
+                    wm_->ActivateAs(keeper_, raised_.empty() ? kFromReader : kFromApplication);
                 else if (now)
                     keeper_ = nullptr;
             });

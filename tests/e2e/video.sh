@@ -81,8 +81,9 @@ wait_for lit $(( px + $(scaled 116) + 20 )) $(( py + $(scaled 166) + 6 )) ||
 read -r vx vy vw vh < <(client_of "$video")
 [ "$vw" -ge 100 ] && [ "$vh" -ge 80 ] || fail "video window is ${vw}x$vh"
 # The window manager may place the video window under the book's
-# stay-on-top windows: raise it for the pictures.
-xdotool windowactivate --sync "$video" 2>/dev/null || xdotool windowraise "$video"
+# stay-on-top windows: raise it for the pictures (raised only: it takes no
+# keyboard, which stays with the player).
+xdotool windowraise "$video"
 import -window root -crop "${vw}x${vh}+${vx}+${vy}" "$work/first.png"
 moved() {
     import -window root -crop "${vw}x${vh}+${vx}+${vy}" "$work/second.png"

@@ -22,6 +22,10 @@
 #              window of the book demands attention after palette choices
 #   quit       closing the main window with the book open ends the program
 #              with status 0
+#   dedication after Escape closes the dedication window the keyboard is
+#              with part 1's palette, and stays there
+#   video      while a video opened in the player plays, the keyboard stays
+#              with the player: Enter presses its "새로열기" again
 #   buttons    the tool windows (part 1, its palette, the contents window,
 #              the dedication window, the player) offer neither minimise nor
 #              maximise: a small caption with a close box only
@@ -292,6 +296,38 @@ check_quit() {
     [ "$status" = 0 ] || fail "the program ended with status $status"
 }
 
+check_dedication() {
+    open_the_book
+    keys "$dedication" Escape
+    wait_gone "$pid" "$DEDICATION" || fail "the dedication window stayed"
+    wait_for is_active "$palette" && holds 1 is_active "$palette" ||
+        fail "after Escape on the dedication window the keyboard is with \"$(name_of "$(active_window)")\" ($(active_window)), not the palette ($palette)"
+}
+
+check_video() {
+    local player before w video dialog
+    make_ball_video "$files/ball.avi" 250
+    start_book "$bin"
+    keys "$main" F3
+    player=$(find_window "$pid" "$PLAYER_CAPTION") || fail "F3 showed no player"
+    # A tool window is not given the keyboard when it shows: the reader clicks it.
+    xdotool windowactivate --sync "$player"
+    wait_for is_active "$player" || fail "the player cannot be activated"
+    before=$(windows_of "$pid")
+    open_in_player "$files/ball.avi"
+    video=$(new_window "$pid" "$before") || fail "no video window came up"
+    wait_for viewable "$video" || fail "the video window is not on screen"
+    press_player_button 0
+    wait_for is_active "$player" && holds 1 is_active "$player" ||
+        fail "with the video playing the keyboard is with \"$(name_of "$(active_window)")\" ($(active_window)), not the player ($player; the video $video)"
+    # The keyboard is the player's: Enter is its "새로열기" again.
+    before=$(windows_of "$pid")
+    xdotool key Return
+    dialog=$(new_window "$pid" "$before") || fail "Enter in the player, with the video playing, opened no dialog"
+    xdotool key Escape
+    wait_gone_id "$dialog" || fail "the open dialog stayed"
+}
+
 check_buttons() {
     local player w offered
     open_the_book
@@ -355,7 +391,7 @@ check_keys() {
 }
 
 case $check in
-    start | placement | modal | minimise | other | taskbar | quit | keys | buttons) "check_$check" ;;
+    start | placement | modal | minimise | other | taskbar | quit | keys | buttons | dedication | video) "check_$check" ;;
     *) fail "no check \"$check\"" ;;
 esac
 echo "1 passed, 0 failed"

@@ -68,7 +68,11 @@ class TForm : public TWinControl {
 
     void Show();  // visible, then to the front
     void Hide();
-    void Close();   // hides; the main form ends the application instead
+    void Close();  // hides; the main form ends the application instead
+    // Takes the keyboard from a window of the book that has just closed, and
+    // keeps it for a moment against the window manager, which may hand it
+    // to a window of its own choosing as it sees the other go.
+    void TakeKeyboardBack();
     void Update();  // paints now, without the event loop
     // Runs `then` once from the event loop after the window has first been
     // painted: for work that must not hold up what the reader sees first.
