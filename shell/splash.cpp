@@ -7,4 +7,5 @@ Tsplashscreen::Tsplashscreen(TComponent* owner) : TForm(owner) {
 
 void Tsplashscreen::Build() {
     LoadFormLayout(*this);
+    SetSplash(true);
 }

@@ -269,6 +269,8 @@ void TForm::ApplyWindowFlags() {
     Qt::WindowFlags f = Qt::Window;
     switch (borderStyle_) {
         case bsNone:
+            // Not the toolkit's splash type, which runs the event loop as it
+            // shows the window: the window manager is told (ApplyHints).
             f = Qt::Window | Qt::FramelessWindowHint;
             break;
         case bsToolWindow:
@@ -467,6 +469,8 @@ namespace {
 // within tens of milliseconds of the window manager's mapping it; a window
 // manager that does not answer gets the splash painted unseen after this.
 constexpr std::chrono::milliseconds kExposureBound{500};
+// A compositor draws a frame every 16 ms or so: a few of them, at most.
+constexpr std::chrono::milliseconds kDrawnBound{250};
 }  // namespace
 
 void TForm::Update() {
@@ -477,6 +481,9 @@ void TForm::Update() {
     // Headless platforms paint into memory at once. The wait sleeps: a
     // polling one takes the processor the window manager and the X server
     // need to map the window.
+    // What is painted now must reach the screen, where a compositing window
+    // manager would otherwise show the window only frames later.
+    WindowManager().FollowDrawing(w);
     QTimer patience;
     patience.setSingleShot(true);
     patience.start(kExposureBound);
@@ -485,6 +492,16 @@ void TForm::Update() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
     w->repaint();
+    WindowManager().Painted(w);
+    // Only the drawing of the screen is waited for, before any other window
+    // of the program (or a timer) exists to be run meanwhile.
+    WindowManager().AwaitDrawn(w, kDrawnBound);
+}
+
+void TForm::SetSplash(bool splash) {
+    if (splash == splash_) return;
+    splash_ = splash;
+    ApplyWindowFlags();
 }
 
 void TForm::AccessibleNameChanged() {

@@ -72,7 +72,8 @@ void TForm::ApplyHints() {
     WindowManager().ApplyHints(
         window_, {.tool = tool,
                   .resizable = borderStyle_ == bsSizeToolWin || borderStyle_ == bsSizeable,
-                  .stayOnTop = formStyle_ == fsStayOnTop});
+                  .stayOnTop = formStyle_ == fsStayOnTop,
+                  .splash = splash_});
 }
 
 // Before the first window of a style is placed, the window manager is asked

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QInputEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -269,6 +270,11 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, Atom("_NET_WM_WINDOW_TYPE"),
                                 XCB_ATOM_ATOM, 32, 1, &type);
         }
+        if (hints.splash) {
+            const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_SPLASH");
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, Atom("_NET_WM_WINDOW_TYPE"),
+                                XCB_ATOM_ATOM, 32, 1, &type);
+        }
         xcb_flush(c_);
     }
 
@@ -293,6 +299,28 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
 
     void Flush() override { xcb_flush(c_); }
 
+    void FollowDrawing(QWidget* window) override {
+        // Only where the window manager reports frames drawn: others put
+        // the window on the screen as soon as it is painted.
+        if (const xcb_window_t w = Created(window); w && Supports("_NET_WM_FRAME_DRAWN"))
+            frames_.Follow(w);
+    }
+    void Painted(QWidget* window) override { frames_.Painted(Native(window)); }
+
+    bool AwaitDrawn(QWidget* window, std::chrono::milliseconds bound) override {
+        const xcb_window_t w = Native(window);
+        if (frames_.Drawn(w)) return true;
+        // The report comes as an event to the toolkit's queue, run here
+        // without the reader's input, as before the first paint.
+        QTimer patience;
+        patience.setSingleShot(true);
+        patience.start(bound);
+        while (!frames_.Drawn(w) && patience.isActive())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
+        return frames_.Drawn(w);
+    }
+
     std::vector<int> KeysHeldElsewhere(const std::vector<int>& shortCuts) override {
         return X11KeysHeldElsewhere(c_, shortCuts);
     }
@@ -311,6 +339,9 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
                     Tell(p->window, TWmReport::State);
                 break;
             }
+            case XCB_CLIENT_MESSAGE:
+                frames_.Saw(*reinterpret_cast<const xcb_client_message_event_t*>(e));
+                break;
             case XCB_MAP_NOTIFY: {
                 const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
                 if (m->event == m->window) {
@@ -515,6 +546,7 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
     std::map<xcb_window_t, TWmHints> hints_;
     InputTimes* input_ = nullptr;
     std::optional<bool> toolbarsForTools_;
+    X11FrameCounters frames_{c_};
 };
 
 }  // namespace

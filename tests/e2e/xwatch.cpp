@@ -1,15 +1,18 @@
 // Two small X clients for the end-to-end tests, which judge the book from
 // outside, through the X server:
 //
-//   book_xwatch shows [--timeout-ms N]
+//   book_xwatch shows [--pixel X,Y] [--timeout-ms N]
 //       Watches every top-level window created from now on and prints a line
 //       each time one comes on screen or leaves it: "show|hide MS WINDOW PID
 //       NAME" (ms since the watcher started, the client window's id and its
 //       _NET_WM_PID, both decimal, and its _NET_WM_NAME as it is then). A
 //       window is on screen while it is viewable: it and every window it lies
 //       in (the frames and wrappers of the window manager) are mapped; a
-//       client mapped inside a frame still unmapped shows nothing. Prints
-//       "ready" first, once it watches. Ends after the timeout (60 s unless
+//       client mapped inside a frame still unmapped shows nothing. With
+//       --pixel, also "pixel MS RRGGBB" each time the screen's pixel there
+//       changes, as the screen shows it (a compositing window manager's
+//       frames, not the windows' own pictures), seen through the DAMAGE
+//       extension. Prints "ready" first, once it watches. Ends after the timeout (60 s unless
 //       given) or when the X server goes.
 //   book_xwatch window NAME [--at X,Y,W,H] [--timeout-ms N]
 //       A plain application window of another program, named NAME, 320 x 200
@@ -30,6 +33,7 @@
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -79,10 +83,35 @@ long Pid(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netWmPid) {
     return pid;
 }
 
-int Shows(double timeoutMs) {
+int Shows(double timeoutMs, const int* pixel) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) Fail("cannot open the display");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    uint8_t damageEvent = 0;
+    long lastPixel = -1;
+    auto readPixel = [&](double t) {
+        auto* img =
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(pixel[0]),
+                                              int16_t(pixel[1]), 1, 1, ~0u),
+                                nullptr);
+        if (!img) return;
+        long v = -1;
+        if (xcb_get_image_data_length(img) >= 4) {
+            const uint8_t* d = xcb_get_image_data(img);
+            v = long(d[2]) << 16 | long(d[1]) << 8 | d[0];
+        }
+        std::free(img);
+        if (v != lastPixel) std::printf("pixel %.2f %06lx\n", t, v);
+        lastPixel = v;
+    };
+    if (pixel) {
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_damage_id);
+        if (!ext || !ext->present) Fail("no DAMAGE extension");
+        damageEvent = ext->first_event;
+        std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+        xcb_damage_create(c, xcb_generate_id(c), root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    }
     const xcb_atom_t netWmPid = Atom(c, "_NET_WM_PID");
     const xcb_atom_t netWmName = Atom(c, "_NET_WM_NAME");
     const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
@@ -91,6 +120,7 @@ int Shows(double timeoutMs) {
     // A round trip: the selection is in force before "ready".
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     const double t0 = NowMs();
+    if (pixel) readPixel(0);
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -146,6 +176,12 @@ int Shows(double timeoutMs) {
         poll(&pfd, 1, static_cast<int>(left) + 1);
         while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
             const double t = NowMs() - t0;
+            if (pixel && (ev->response_type & 0x7f) == damageEvent + XCB_DAMAGE_NOTIFY) {
+                // Taken in full, so that the next drawing is told again.
+                auto* e = reinterpret_cast<xcb_damage_notify_event_t*>(ev);
+                xcb_damage_subtract(c, e->damage, XCB_NONE, XCB_NONE);
+                readPixel(t);
+            }
             switch (ev->response_type & 0x7f) {
                 case XCB_CREATE_NOTIFY: {
                     auto* e = reinterpret_cast<xcb_create_notify_event_t*>(ev);
@@ -330,10 +366,15 @@ int main(int argc, char** argv) {
     }
     double timeoutMs = mode == "shows" ? 60000 : 120000;
     int at[4] = {100, 100, 320, 200};
-    bool placed = false;
+    int pixel[2] = {0, 0};
+    bool placed = false, watchPixel = false;
     for (; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--timeout-ms") == 0) {
             timeoutMs = std::atof(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--pixel") == 0 && mode == "shows") {
+            if (std::sscanf(argv[i + 1], "%d,%d", &pixel[0], &pixel[1]) != 2)
+                Fail("--pixel takes X,Y");
+            watchPixel = true;
         } else if (std::strcmp(argv[i], "--at") == 0 && mode == "window") {
             if (std::sscanf(argv[i + 1], "%d,%d,%d,%d", &at[0], &at[1], &at[2], &at[3]) != 4 ||
                 at[2] <= 0 || at[3] <= 0)
@@ -347,5 +388,6 @@ int main(int argc, char** argv) {
     if (mode == "grab")
         return Grab(uint32_t(std::strtoul(argv[2], nullptr, 0)),
                     uint16_t(std::strtoul(argv[3], nullptr, 0)), timeoutMs);
-    return mode == "window" ? Window(name, at, placed, timeoutMs) : Shows(timeoutMs);
+    return mode == "window" ? Window(name, at, placed, timeoutMs)
+                            : Shows(timeoutMs, watchPixel ? pixel : nullptr);
 }

@@ -73,7 +73,13 @@ class TForm : public TWinControl {
     // keeps it for a moment against the window manager, which may hand it
     // to a window of its own choosing as it sees the other go.
     void TakeKeyboardBack();
-    void Update();  // paints now, without the event loop
+    // Paints now, without the event loop, and waits (bounded) until the
+    // screen shows it: a compositing window manager draws the screen some
+    // frames after the window is painted.
+    void Update();
+    // The window is a program's splash, shown while it starts: window
+    // managers show it at once, without the animation of a window opening.
+    void SetSplash(bool splash);
     // Runs `then` once from the event loop after the window has first been
     // painted: for work that must not hold up what the reader sees first.
     void AfterFirstPaint(std::function<void()> then);
@@ -186,6 +192,7 @@ class TForm : public TWinControl {
     std::map<String, std::any> handlers_;
     String activeControl_;
     bool shownBefore_ = false;
+    bool splash_ = false;
 };
 
 // The program's main window: closing it ends the program, by `endProgram`,

@@ -27,6 +27,9 @@ struct TWmHints {
     bool tool = false;
     bool resizable = true;
     bool stayOnTop = false;
+    // The program's splash, shown while it starts: at once, without the
+    // animation some window managers give a window that opens.
+    bool splash = false;
 };
 
 // Something the window manager has said of a window; read it through the
@@ -66,6 +69,22 @@ class TWindowManager {
     // just shown, until it is mapped (and so stacked and framed), for at
     // most `bound`. False when it was not.
     virtual bool AwaitMapped(QWidget* window, std::chrono::milliseconds bound) = 0;
+
+    // A window whose first showing must reach the screen however briefly it
+    // stays (the splash): from now on the window manager is asked to tell
+    // when it has drawn what was painted. Before the window is painted.
+    virtual void FollowDrawing(QWidget* window) { (void)window; }
+    // What the window shows is painted in full: a frame for the screen.
+    virtual void Painted(QWidget* window) { (void)window; }
+    // Waits, for at most `bound`, until the screen has shown the window as
+    // last painted. A window manager that draws the screen itself (a
+    // compositing one) may take a few frames for that; true at once where it
+    // cannot tell, and there the toolkit's exposure of the window stands.
+    virtual bool AwaitDrawn(QWidget* window, std::chrono::milliseconds bound) {
+        (void)window;
+        (void)bound;
+        return true;
+    }
 
     // Focus and raise a mapped window, as the reader's last input asked.
     virtual void Activate(QWidget* window) = 0;
