@@ -115,10 +115,6 @@ bool X11FrameCounters::Drawn(xcb_window_t w) const {
     return it == followed_.end() || it->second.drawn >= it->second.painted;
 }
 
-void X11FrameCounters::Forget(xcb_window_t w) {
-    followed_.erase(w);
-}
-
 bool X11FrameCounters::Saw(const xcb_client_message_event_t& m) {
     const auto it = followed_.find(m.window);
     if (it == followed_.end() || m.format != 32) return false;

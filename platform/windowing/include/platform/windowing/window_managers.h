@@ -40,7 +40,6 @@ class X11FrameCounters {
     // Whether the compositor has drawn the last frame painted (or nothing
     // is followed of the window).
     bool Drawn(uint32_t window) const;
-    void Forget(uint32_t window);
     // A message to one of the program's windows; true when it told of a
     // frame drawn.
     bool Saw(const xcb_client_message_event_t& message);
