@@ -70,6 +70,7 @@ bool X11FrameCounters::Follow(xcb_window_t w) {
         protocols_ = Intern(c_, "WM_PROTOCOLS");
         syncRequest_ = Intern(c_, "_NET_WM_SYNC_REQUEST");
         frameDrawn_ = Intern(c_, "_NET_WM_FRAME_DRAWN");
+        frameTimings_ = Intern(c_, "_NET_WM_FRAME_TIMINGS");
     }
     // The toolkit's basic counter (for resizing) stays first; one of our
     // own where it keeps none, which is never asked for then.
@@ -124,6 +125,9 @@ bool X11FrameCounters::Saw(const xcb_client_message_event_t& m) {
         if (value > f.drawn) f.drawn = value;
         return true;
     }
+    // The timings of such a frame, which nothing here needs: kept from the
+    // toolkit, which would warn of a message it does not know.
+    if (m.type == frameTimings_) return true;
     // A request to follow a change of size on the extended counter: the
     // window's picture is whole already, so answered at once, or the
     // compositor would hold it back until it gives up waiting.

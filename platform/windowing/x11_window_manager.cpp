@@ -340,7 +340,8 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
                 break;
             }
             case XCB_CLIENT_MESSAGE:
-                frames_.Saw(*reinterpret_cast<const xcb_client_message_event_t*>(e));
+                if (frames_.Saw(*reinterpret_cast<const xcb_client_message_event_t*>(e)))
+                    return true;
                 break;
             case XCB_MAP_NOTIFY: {
                 const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);

@@ -40,14 +40,14 @@ class X11FrameCounters {
     // Whether the compositor has drawn the last frame painted (or nothing
     // is followed of the window).
     bool Drawn(uint32_t window) const;
-    // A message to one of the program's windows; true when it told of a
-    // frame drawn.
+    // A message to one of the program's windows; true when it was the
+    // compositor's report on a frame, for no one else to handle.
     bool Saw(const xcb_client_message_event_t& message);
 
   private:
     struct Window;
     xcb_connection_t* c_;
     bool sync_ = false;
-    uint32_t counterAtom_ = 0, protocols_ = 0, syncRequest_ = 0, frameDrawn_ = 0;
+    uint32_t counterAtom_ = 0, protocols_ = 0, syncRequest_ = 0, frameDrawn_ = 0, frameTimings_ = 0;
     std::map<uint32_t, Window> followed_;
 };
