@@ -176,27 +176,31 @@ check_start() {
         gw_call Frames >"$session/frames"
         # Frames: "ms pid:xid:opacity ...", each window painted in it.
         read -r splash full cover gap < <(awk -v pid="$pid" -v main="$(printf '%d' "$main")" '
+            cover != "" { next }
             {
-                mine = 0; hascover = 0; opaque = 0
+                mine = 0; other = 0; opaque = 0; hascover = 0
                 for (i = 2; i <= NF; i++) {
                     split($i, f, ":")
                     if (f[1] != pid) continue
                     mine = 1
-                    if (f[2] == main) hascover = 1
-                    else if (f[3] == 255) opaque = 1
+                    if (f[2] == main) { hascover = 1; continue }
+                    other = 1
+                    if (f[3] == 255) opaque = 1
                 }
-                if (cover != "") next
-                if (mine && splash == "") splash = $1
+                if (other && splash == "") splash = $1
                 if (opaque && full == "") full = $1
-                if (hascover) { cover = $1; if (empty != "" && $1 - empty > gap) gap = $1 - empty; next }
                 if (mine) { if (empty != "" && $1 - empty > gap) gap = $1 - empty; empty = "" }
                 else if (splash != "" && empty == "") empty = $1
+                if (hascover) cover = $1
             }
             END { print (splash == "" ? "-" : splash), (full == "" ? "-" : full), (cover == "" ? "-" : cover), gap + 0 }' \
             "$session/frames")
-        echo "round $r: splash first painted at $splash ms, opaque at $full, cover at $cover, longest gap $gap ms"
-        [ "$splash" != - ] || trouble "round $r: no frame showed the splash before the cover"
-        [ "$full" != - ] || [ "$splash" = - ] || trouble "round $r: the splash was never painted fully opaque"
+        echo "round $r: the splash first painted at $splash ms, opaque at $full, the cover at $cover, longest gap $gap ms"
+        if [ "$splash" = - ]; then
+            trouble "round $r: no frame showed the splash before the cover"
+        elif [ "$full" = - ]; then
+            trouble "round $r: the splash was never painted fully opaque"
+        fi
         [ "$cover" != - ] || trouble "round $r: no frame showed the cover"
         [ "$gap" -le 100 ] || trouble "round $r: $gap ms with nothing of the book painted before the cover"
         [ ${#troubles[@]} = 0 ] || { head -n 40 "$session/frames"; echo; } >&2
@@ -224,7 +228,7 @@ check_placement() {
     for r in $(seq "$rounds"); do
         open_the_book
         wait_for placed || trouble "round $r: the open book: $why"
-        wait_for dedication_on_top && holds 1 dedication_on_top ||
+        { wait_for dedication_on_top && holds 1 dedication_on_top; } ||
             trouble "round $r: the dedication window is not on top: $(book_order)"
         stop_book
     done
@@ -300,7 +304,7 @@ check_cover() {
             wait_for not painted "$main" || fail "round $r: the cover minimised but painted"
             keys "$from" "$key"
             letters=$(find_window "$pid" "$LETTERS") || fail "round $r: $key showed no page window"
-            wait_for -t 3 back ||
+            { wait_for -t 3 back && holds 0.5 back; } ||
                 trouble "round $r: after $key in \"$(name_of "$from")\" the cover is $(minimised "$main" && echo minimised || echo shown), state $(state_of "$main" | tr '\n' ' ')"
             from=$letters
         done
@@ -329,13 +333,14 @@ check_choice() {
     for r in $(seq $(( rounds * 3 ))); do
         widen "$page"
         next_entry
-        wait_for chosen || trouble "round $r: after a palette choice: $(book_order)"
+        { wait_for chosen && holds 0.5 chosen; } || trouble "round $r: after a palette choice: $(book_order)"
         # Closed with its close box, then brought back by a choice.
         gw_call Close string:"$(hex "$page")" >/dev/null
         wait_gone "$pid" "$PART1" || fail "round $r: part 1 could not be closed"
         next_entry
         page=$(find_window "$pid" "$PART1") || fail "round $r: a choice did not bring part 1 back"
-        wait_for chosen || trouble "round $r: after a palette choice with part 1 closed first: $(book_order)"
+        { wait_for chosen && holds 0.5 chosen; } ||
+            trouble "round $r: after a palette choice with part 1 closed first: $(book_order)"
     done
     # A part command with its page window open: the contents window docked
     # and shown, the page window, and the palette last, with the keyboard
@@ -349,7 +354,7 @@ check_choice() {
     for r in $(seq $(( rounds * 3 ))); do
         widen "$part2"
         keys "$palette2" ctrl+F2
-        wait_for commanded || trouble "round $r: after Ctrl+F2 with part 2 open: $(book_order)"
+        { wait_for commanded && holds 0.5 commanded; } || trouble "round $r: after Ctrl+F2 with part 2 open: $(book_order)"
     done
     verdict
 }
