@@ -13,9 +13,10 @@
 #              window at the left edge and the palette at the right, both
 #              level with the page window and as tall; the dedication window
 #              centred and above the rest of the book
-#   modal      the error box comes up on top with the keyboard and gives it
-#              back to the window it came from (the palette, the page
-#              window), round after round
+#   modal      the keyboard on the palette once the dedication window has
+#              gone; the error box comes up on top with the keyboard and
+#              gives it back to the window it came from (the palette, the
+#              page window), round after round
 #   closing    close-the-book hides every window but the cover and the about
 #              window, which shows on top with the keyboard, the cover no
 #              longer maximised; opening the book again brings the open book
@@ -241,6 +242,10 @@ check_modal() {
     export CUPS_SERVER=/nonexistent/cups.sock
     open_the_book
     dismiss_dedication
+    # The dedication window gone, the keyboard goes to the window shown
+    # before it: the palette.
+    wait_for focused "$palette" ||
+        trouble "after Escape on the dedication window the keyboard is with \"$(name_of "$(focus_window)")\""
     for r in $(seq $(( rounds * 4 ))); do
         win=$palette
         [ $(( r % 2 )) = 0 ] && win=$page
