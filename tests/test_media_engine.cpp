@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 #include <memory>
 
 #include "platform/media/media_engine.h"
@@ -18,6 +19,12 @@ Q_DECLARE_METATYPE(TMPModes)
 namespace {
 
 using Reports = QList<TMPNotifyValues>;
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 }  // namespace
 
@@ -53,6 +60,10 @@ class TestMediaEngine : public QObject {
         QVERIFY(WriteFile(File("empty.wav"), ""));
         QVERIFY(WriteFile(File("text.wav"), "This is not a sound.\n"));
         QVERIFY(MakeAvi(File("clip.avi"), 50));
+        QVERIFY(WriteFile(File("4gb-track.mid"), MidiOf(1, 96, 0xFFFFFFFF)));
+        QVERIFY(WriteFile(File("no-division.mid"), MidiOf(1, 0)));
+        QVERIFY(WriteFile(File("65535-tracks.mid"), MidiOf(65535, 96)));
+        QVERIFY(MakeUndecodableMjpegAvi(File("huge.avi")));
     }
     void init() {
         engine_ = std::make_unique<TMediaEngine>(TVideoOutput::Discard);
@@ -299,6 +310,57 @@ class TestMediaEngine : public QObject {
         engine_->Play(true);
         SettleReports();
         QVERIFY(reports_.isEmpty());
+    }
+
+    // Files the media system opens but cannot play, or would work on for
+    // ever, are refused at once with what is wrong, and leave nothing
+    // running: the process stays idle afterwards.
+    void refusedAtOpen_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("midi track of 4 GB") << "4gb-track.mid"
+                                            << "past the end of the file";
+        QTest::newRow("midi without time division") << "no-division.mid"
+                                                    << "cannot be computed";
+        QTest::newRow("video of 100000 x 100000 that does not decode") << "huge.avi"
+                                                                       << "no picture";
+    }
+    void refusedAtOpen() {
+        QFETCH(QString, file);
+        QFETCH(QString, says);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            Open(file, true);
+            QFAIL("opened");
+        } catch (const EMCIDeviceError& e) {
+            const QString message = QString::fromStdString(e.Message());
+            QVERIFY2(!message.isEmpty() && !message.contains("Unknown error"), qPrintable(message));
+            QVERIFY2(message.contains(says), qPrintable(message));
+        }
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!engine_->IsOpen());
+        // A parser left looping would take a whole core.
+        const double before = ProcessCpuSeconds();
+        QTest::qWait(3000);
+        const double busy = ProcessCpuSeconds() - before;
+        QVERIFY2(busy < 0.3, qPrintable(QString("%1 s of CPU in 3 s").arg(busy)));
+        SettleReports();
+        QVERIFY(reports_.isEmpty());
+    }
+
+    // The open bound running out says so, and the next file opens.
+    void openBoundSaysSo() {
+        try {
+            Open("65535-tracks.mid");
+            QSKIP("this machine decoded 65535 tracks within the open bound");
+        } catch (const EMCIDeviceError& e) {
+            const QString message = QString::fromStdString(e.Message());
+            QVERIFY2(message.contains("took too long to open"), qPrintable(message));
+        }
+        QVERIFY(!engine_->IsOpen());
+        Open("half.wav");
+        QVERIFY(engine_->IsOpen());
     }
 
     void truncatedWavePlaysToTheEnd() {

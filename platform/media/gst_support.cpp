@@ -1,8 +1,12 @@
 #include "platform/media/gst_support.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -124,20 +128,32 @@ String ErrorText(GstMessage* msg) {
     return text;
 }
 
-bool ChangeStateAndWait(GstElement* pipeline, GstState state, GstClockTime timeout, String& error) {
+bool ChangeStateAndWait(GstElement* pipeline, GstState state, GstClockTime timeout, String& error,
+                        String* warning) {
     GstBus* bus = gst_element_get_bus(pipeline);
     const GstStateChangeReturn ret = gst_element_set_state(pipeline, state);
     bool ok = ret != GST_STATE_CHANGE_FAILURE;
     if (ret == GST_STATE_CHANGE_ASYNC) {
         ok = false;
+        bool answered = false;
         const gint64 deadline = g_get_monotonic_time() + gint64(timeout / GST_USECOND);
         for (;;) {
             const gint64 left = deadline - g_get_monotonic_time();
             if (left <= 0) break;
             GstMessage* msg = gst_bus_timed_pop_filtered(
                 bus, GstClockTime(left) * GST_USECOND,
-                GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+                GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR | GST_MESSAGE_WARNING));
             if (!msg) break;
+            if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_WARNING) {
+                if (warning) {
+                    GError* err = nullptr;
+                    gst_message_parse_warning(msg, &err, nullptr);
+                    if (err && err->message && *err->message) *warning = err->message;
+                    g_clear_error(&err);
+                }
+                gst_message_unref(msg);
+                continue;
+            }
             const bool done = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR ||
                               GST_MESSAGE_SRC(msg) == GST_OBJECT(pipeline);
             if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR)
@@ -145,7 +161,16 @@ bool ChangeStateAndWait(GstElement* pipeline, GstState state, GstClockTime timeo
             else if (done)
                 ok = true;
             gst_message_unref(msg);
-            if (done) break;
+            if (done) {
+                answered = true;
+                break;
+            }
+        }
+        if (!answered) {
+            const auto seconds = (timeout + GST_SECOND / 2) / GST_SECOND;
+            error =
+                "The file took too long to open: the media system did not have it ready within " +
+                std::to_string(seconds) + (seconds == 1 ? " second." : " seconds.");
         }
     } else if (!ok) {
         if (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
@@ -156,4 +181,46 @@ bool ChangeStateAndWait(GstElement* pipeline, GstState state, GstClockTime timeo
     gst_object_unref(bus);
     if (!ok && error.empty()) error = "Unknown error code";
     return ok;
+}
+
+namespace {
+std::uint32_t BigEndian(const unsigned char* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+}  // namespace
+
+bool MidiFileSound(const String& path, String& error) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[14];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) ||
+        std::string_view(reinterpret_cast<const char*>(head), 4) != "MThd")
+        return true;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return true;
+    const std::uint32_t headLength = BigEndian(head + 4, 4);
+    // Ticks a beat in the high bit's absence, else frames a second and ticks
+    // a frame: either way a zero leaves the length of a tick undefined.
+    const std::uint32_t division = BigEndian(head + 12, 2);
+    if ((division & 0x8000) ? (division & 0xFF) == 0 || (division & 0x7F00) == 0 : division == 0) {
+        error = "The MIDI file has no time division: the length of its notes cannot be computed.";
+        return false;
+    }
+    // Every chunk, the header's included, must end inside the file.
+    std::uintmax_t at = 8 + std::uintmax_t(headLength);
+    while (at <= size) {
+        if (size - at < 8) break;
+        unsigned char chunk[8];
+        in.seekg(std::streamoff(at));
+        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) break;
+        const std::uintmax_t length = BigEndian(chunk + 4, 4);
+        at += 8 + length;
+    }
+    if (at > size) {
+        error = "The MIDI file is damaged: a track runs past the end of the file.";
+        return false;
+    }
+    return true;
 }

@@ -56,6 +56,8 @@ const char* const kNoSoundOutput =
     "There is no sound output: neither a sound server nor a sound card can be opened.";
 const char* const kNoVideoOutput = "There is no video output that can be opened.";
 const char* const kNoAnswer = "The media device does not answer.";
+const char* const kNothingToPlay = "The file holds no picture or sound that can be played.";
+const char* const kNoLength = "The length of the file cannot be computed.";
 
 GstClockTime ClockTime(Ms ms) {
     return GstClockTime(ms.count()) * GST_MSECOND;
@@ -154,6 +156,17 @@ bool OpensWithoutBlocking(const String& path, String& error) {
     return false;
 }
 
+// True unless a video's output holds no decoded picture after the preroll:
+// the media system then reached the file's end without one. (The sound
+// outputs keep no sample to look at.)
+bool PictureDecoded(GstElement* playbin) {
+    GstSample* sample = nullptr;
+    g_object_get(playbin, "sample", &sample, nullptr);
+    if (!sample) return false;
+    gst_sample_unref(sample);
+    return true;
+}
+
 void TakeDown(GstElement* pipeline) {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
@@ -185,7 +198,8 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
     Release();
     fileName_ = fileName;
     String error;
-    if (!OpensWithoutBlocking(fileName, error)) throw EMCIDeviceError(error);
+    if (!OpensWithoutBlocking(fileName, error) || !MidiFileSound(fileName, error))
+        throw EMCIDeviceError(error);
     InitGStreamer();
 
     struct Made {
@@ -445,14 +459,24 @@ bool TMediaEngine::Prepare(String& error) {
     };
     auto prepared = std::make_shared<Prepared>();
     if (!Call(kOpenLimit + kCallMargin, [prepared](GstElement* p) {
-            prepared->ok =
-                ChangeStateAndWait(p, GST_STATE_PAUSED, ClockTime(kOpenLimit), prepared->error);
+            String warning;
+            prepared->ok = ChangeStateAndWait(p, GST_STATE_PAUSED, ClockTime(kOpenLimit),
+                                              prepared->error, &warning);
             if (!prepared->ok) return;
             gint videoStreams = 0;
             g_object_get(p, "n-video", &videoStreams, nullptr);
             prepared->hasVideo = videoStreams > 0;
             if (!gst_element_query_duration(p, GST_FORMAT_TIME, &prepared->length))
                 prepared->length = 0;
+            // A file the media system could not decode a picture or a sound
+            // of still comes to a stop, at its end: it would fail at Play.
+            if (prepared->hasVideo && !PictureDecoded(p)) {
+                prepared->ok = false;
+                prepared->error = warning.empty() ? kNothingToPlay : warning;
+            } else if (prepared->length <= 0) {
+                prepared->ok = false;
+                prepared->error = kNoLength;
+            }
         })) {
         error = kNoAnswer;
         return false;
