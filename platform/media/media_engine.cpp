@@ -200,6 +200,13 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
     String error;
     if (!OpensWithoutBlocking(fileName, error) || !MidiFileSound(fileName, error))
         throw EMCIDeviceError(error);
+    Build();
+    Completed(notify);
+}
+
+void TMediaEngine::Build() {
+    const String fileName = fileName_;
+    String error;
     InitGStreamer();
 
     struct Made {
@@ -266,13 +273,34 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
     if (hasVideo_ && window) {
         auto size = std::make_shared<std::pair<int, int>>(320, 240);
         if (!Call(kQueryLimit, [size](GstElement* p) { *size = PictureSize(p); })) {
+            Shutdown();
             throw EMCIDeviceError(kNoAnswer);
         }
         videoWindow_->Show(size->first, size->second, fileName);
     }
     mode_ = mpStopped;
     poll_->start();
-    Completed(notify);
+}
+
+bool TMediaEngine::Rebuild(String& error) {
+    const bool hasVideo = hasVideo_;
+    const std::int64_t length = length_;
+    try {
+        Build();
+        return true;
+    } catch (const EMCIDeviceError& e) {
+        error = e.Message();
+        Lose(hasVideo, length);
+        return false;
+    }
+}
+
+void TMediaEngine::Lose(bool hasVideo, std::int64_t length) {
+    lost_ = true;
+    broken_ = true;
+    mode_ = mpStopped;
+    hasVideo_ = hasVideo;
+    length_ = length;
 }
 
 void TMediaEngine::Close(bool notify) {
@@ -288,7 +316,7 @@ void TMediaEngine::Play(bool notify) {
     if (!IsOpen()) return;
     Begin(notify, Cut::No);
     String error;
-    bool ok = !broken_ || Prepare(error);
+    bool ok = lost_ ? Rebuild(error) : !broken_ || Prepare(error);
     if (ok && mode_ != mpPlaying) {
         struct Started {
             bool ok = false;
@@ -386,7 +414,7 @@ void TMediaEngine::StepBy(int direction, bool notify) {
 void TMediaEngine::StopAt(std::int64_t ms, bool notify) {
     Begin(notify, Cut::Yes);
     String error;
-    if (!broken_ || Prepare(error)) {
+    if (lost_ ? Rebuild(error) : !broken_ || Prepare(error)) {
         if (!Call(kSeekLimit + kCallMargin, [ms](GstElement* p) {
                 gst_element_set_state(p, GST_STATE_PAUSED);
                 SeekTo(p, ms);
@@ -445,7 +473,12 @@ void TMediaEngine::GiveUp() {
     abandoned_ = true;
     const bool waiting = playWaiting_;
     playWaiting_ = false;
+    const bool hasVideo = hasVideo_;
+    const std::int64_t length = length_;
     Shutdown();
+    // The file stays open, as on a device that failed once: the next play
+    // opens it again, once the device answers.
+    Lose(hasVideo, length);
     if (waiting) QueueReport(nvFailure);
     QueueModeChange();
 }
@@ -518,6 +551,7 @@ void TMediaEngine::Shutdown() {
     lastPosition_ = 0;
     atEnd_ = false;
     broken_ = false;
+    lost_ = false;
 }
 
 void TMediaEngine::Release() {
