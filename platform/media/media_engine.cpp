@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <vector>
 
@@ -170,6 +173,12 @@ bool PictureDecoded(GstElement* playbin) {
 void TakeDown(GstElement* pipeline) {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
+#ifdef __GLIBC__
+    // What a file's decoders freed stays with the allocator's arena of the
+    // media system's thread that allocated it (the synthesiser's samples,
+    // some megabytes a MIDI file): each of its threads would keep a copy.
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace

@@ -5,6 +5,15 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+namespace {
+// Threads kept for the next files. Each new thread costs the allocator an
+// arena of its own that it keeps after the thread ends, so a reader who
+// opens file after file would see the book grow; a thread whose owner let
+// go and whose calls all ended waits here for the next owner instead.
+constexpr std::size_t kIdleThreads = 3;
+}  // namespace
 
 struct TMediaThread::Shared {
     std::mutex lock;
@@ -17,27 +26,62 @@ struct TMediaThread::Shared {
     std::uint64_t late = 0;
     bool released = false;
 
-    void Serve() {
-        std::unique_lock<std::mutex> hold(lock);
-        for (;;) {
-            changed.wait(hold, [this] { return released || !calls.empty(); });
-            if (calls.empty()) return;
-            std::function<void()> call = std::move(calls.front());
-            calls.pop_front();
-            hold.unlock();
-            call();
-            // Whatever the call captured goes before anyone hears it ended.
-            call = nullptr;
-            hold.lock();
-            ++ended;
-            if (late && ended >= late) late = 0;
-            changed.notify_all();
-        }
-    }
+    void Serve(const std::shared_ptr<Shared>& self);
 };
 
-TMediaThread::TMediaThread() : shared_(std::make_shared<Shared>()) {
-    std::thread([shared = shared_] { shared->Serve(); }).detach();
+namespace {
+struct Pool {
+    std::mutex lock;
+    std::vector<std::shared_ptr<TMediaThread::Shared>> idle;
+};
+// Never destroyed: a thread may still come back to it while the process
+// ends.
+Pool& ThePool() {
+    static Pool* pool = new Pool;
+    return *pool;
+}
+}  // namespace
+
+void TMediaThread::Shared::Serve(const std::shared_ptr<Shared>& self) {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+        changed.wait(hold, [this] { return released || !calls.empty(); });
+        if (calls.empty()) {
+            // Every call of the owner that let go has ended: nothing stuck
+            // comes back to the pool.
+            Pool& pool = ThePool();
+            const std::lock_guard<std::mutex> pooled(pool.lock);
+            if (pool.idle.size() >= kIdleThreads) return;
+            queued = ended = late = 0;
+            released = false;
+            pool.idle.push_back(self);
+            continue;
+        }
+        std::function<void()> call = std::move(calls.front());
+        calls.pop_front();
+        hold.unlock();
+        call();
+        // Whatever the call captured goes before anyone hears it ended.
+        call = nullptr;
+        hold.lock();
+        ++ended;
+        if (late && ended >= late) late = 0;
+        changed.notify_all();
+    }
+}
+
+TMediaThread::TMediaThread() {
+    {
+        Pool& pool = ThePool();
+        const std::lock_guard<std::mutex> pooled(pool.lock);
+        if (!pool.idle.empty()) {
+            shared_ = std::move(pool.idle.back());
+            pool.idle.pop_back();
+            return;
+        }
+    }
+    shared_ = std::make_shared<Shared>();
+    std::thread([shared = shared_] { shared->Serve(shared); }).detach();
 }
 
 TMediaThread::~TMediaThread() {

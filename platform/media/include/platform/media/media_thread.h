@@ -6,8 +6,9 @@
 // such a call only up to a bound and then gives up on what the call works
 // on. Calls run one after another in the order given, so a teardown queued
 // behind a stuck call waits for it instead of pulling its objects away. The
-// thread is never joined: it ends by itself once its owner has let go and
-// the calls queued so far have run, however long a stuck one takes.
+// thread is never joined: once its owner has let go and the calls queued so
+// far have run, however long a stuck one takes, it waits idle for the next
+// owner (a few are kept) or ends.
 
 #include <chrono>
 #include <functional>
@@ -30,8 +31,10 @@ class TMediaThread {
     // True once a call has missed its bound and not yet ended.
     bool Stuck() const;
 
-  private:
+    // The thread's side, which outlives the owner.
     struct Shared;
+
+  private:
     std::shared_ptr<Shared> shared_;
 };
 
