@@ -5,10 +5,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <ctime>
 #include <memory>
+#include <thread>
 
 #include "platform/media/media_engine.h"
+#include "platform/media/media_thread.h"
 #include "support/media_files.h"
 #include "support/test_main.h"
 #include "support/video_files.h"
@@ -361,6 +364,54 @@ class TestMediaEngine : public QObject {
         QVERIFY(!engine_->IsOpen());
         Open("half.wav");
         QVERIFY(engine_->IsOpen());
+    }
+
+    // The media threads are kept for the next file once their calls have
+    // ended; one whose call hangs is never handed out again.
+    void mediaThreadsAreReusedUnlessStuck() {
+        const auto threadOf = [](TMediaThread& t) {
+            auto id = std::make_shared<std::thread::id>();
+            return t.Run([id] { *id = std::this_thread::get_id(); }, std::chrono::seconds(2))
+                       ? *id
+                       : std::thread::id();
+        };
+        std::thread::id first;
+        {
+            TMediaThread t;
+            first = threadOf(t);
+            QVERIFY(first != std::thread::id());
+        }
+        // The thread goes back to the pool once it has seen its owner go.
+        bool reused = false;
+        for (int i = 0; i < 100 && !reused; ++i) {
+            TMediaThread t;
+            reused = threadOf(t) == first;
+            if (!reused) QTest::qWait(10);
+        }
+        QVERIFY(reused);
+
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        std::thread::id stuck;
+        {
+            TMediaThread t;
+            stuck = threadOf(t);
+            QVERIFY(!t.Run(
+                [release] {
+                    while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                },
+                std::chrono::milliseconds(50)));
+            QVERIFY(t.Stuck());
+        }
+        for (int i = 0; i < 10; ++i) {
+            TMediaThread t;
+            QElapsedTimer clock;
+            clock.start();
+            const std::thread::id got = threadOf(t);
+            QVERIFY(got != std::thread::id());
+            QVERIFY(got != stuck);
+            QVERIFY(clock.elapsed() < 1000);
+        }
+        *release = true;
     }
 
     void truncatedWavePlaysToTheEnd() {
