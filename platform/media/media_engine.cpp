@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -54,6 +57,9 @@ constexpr Ms kStallLimit{3000};
 // Completion of play is noticed by polling the bus: a GLib bus watch would
 // only run while Qt happens to use the GLib event loop.
 constexpr int kPollMs = 20;
+
+// Set on the application once its end settles the media.
+const char* const kSettles = "mediaSettlesAtExit";
 
 const char* const kNoSoundOutput =
     "There is no sound output: neither a sound server nor a sound card can be opened.";
@@ -181,10 +187,43 @@ void TakeDown(GstElement* pipeline) {
 #endif
 }
 
+// The engines alive, for the end of the program.
+std::vector<TMediaEngine*>& Engines() {
+    static std::vector<TMediaEngine*> engines;
+    return engines;
+}
+
 }  // namespace
+
+// At the end of the event loop, before any exit handler runs: every file's
+// pipeline is taken down within the release bound while the process is
+// whole (a video output closes its own X connection as it goes). A pipeline
+// still held by a thread that hangs is left alone, and the process ends
+// without running destructors under it: a teardown racing the exit
+// handlers can take the process down.
+void TMediaEngine::SettleAtExit() {
+    for (TMediaEngine* engine : Engines()) {
+        engine->OnReport = nullptr;
+        engine->OnModeChange = nullptr;
+        engine->events_.clear();
+        engine->Release();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kReleaseLimit;
+    while (!MediaThreadsIdle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(Ms(5));
+    if (MediaThreadsIdle()) return;
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 
 TMediaEngine::TMediaEngine(TVideoOutput video)
     : video_(video), poll_(std::make_unique<QTimer>()), deliver_(std::make_unique<QTimer>()) {
+    if (Engines().empty())
+        if (auto* app = QCoreApplication::instance(); app && !app->property(kSettles).toBool()) {
+            app->setProperty(kSettles, true);
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { SettleAtExit(); });
+        }
+    Engines().push_back(this);
     poll_->setInterval(kPollMs);
     poll_->callOnTimeout([this] { Poll(); });
     deliver_->setSingleShot(true);
@@ -193,6 +232,7 @@ TMediaEngine::TMediaEngine(TVideoOutput video)
 }
 
 TMediaEngine::~TMediaEngine() {
+    std::erase(Engines(), this);
     OnReport = nullptr;
     OnModeChange = nullptr;
     events_.clear();

@@ -1,5 +1,6 @@
 #include "platform/media/media_thread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace {
+// Calls queued on any media thread and not yet ended.
+std::atomic<long> callsUnderway{0};
+
 // Threads kept for the next files. Each new thread costs the allocator an
 // arena of its own that it keeps after the thread ends, so a reader who
 // opens file after file would see the book grow; a thread whose owner let
@@ -63,6 +67,7 @@ void TMediaThread::Shared::Serve(const std::shared_ptr<Shared>& self) {
         call();
         // Whatever the call captured goes before anyone hears it ended.
         call = nullptr;
+        --callsUnderway;
         hold.lock();
         ++ended;
         if (late && ended >= late) late = 0;
@@ -94,12 +99,14 @@ void TMediaThread::Post(std::function<void()> call) {
     const std::lock_guard<std::mutex> hold(shared_->lock);
     shared_->calls.push_back(std::move(call));
     ++shared_->queued;
+    ++callsUnderway;
     shared_->changed.notify_all();
 }
 
 bool TMediaThread::Run(std::function<void()> call, std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> hold(shared_->lock);
     shared_->calls.push_back(std::move(call));
+    ++callsUnderway;
     const std::uint64_t ticket = ++shared_->queued;
     shared_->changed.notify_all();
     if (shared_->changed.wait_for(hold, bound, [&] { return shared_->ended >= ticket; }))
@@ -115,4 +122,8 @@ bool TMediaThread::Stuck() const {
 
 bool RunDetached(std::function<void()> call, std::chrono::milliseconds bound) {
     return TMediaThread().Run(std::move(call), bound);
+}
+
+bool MediaThreadsIdle() {
+    return callsUnderway == 0;
 }

@@ -113,6 +113,7 @@ class TMediaEngine {
 
     using Ms = std::chrono::milliseconds;
     enum class Cut { No, Yes };
+    static void SettleAtExit();
     // Report bookkeeping at the start of an accepted command.
     void Begin(bool notify, Cut cut);
     void Completed(bool notify);

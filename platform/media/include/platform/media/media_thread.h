@@ -41,3 +41,7 @@ class TMediaThread {
 // Waits up to bound for a call to end on a thread of its own, which is
 // never joined (see above). True when it ended in time.
 bool RunDetached(std::function<void()> call, std::chrono::milliseconds bound);
+
+// True when no call is queued or running on any media thread: nothing of
+// the media system's runs behind the caller's back.
+bool MediaThreadsIdle();
