@@ -263,6 +263,7 @@ void TMediaEngine::Build() {
         String error;
         String noVideo;
         bool soundGoesNowhere = false;
+        String whyNowhere;
     };
     auto made = std::make_shared<Made>();
     const std::vector<const char*> outputs = video_ == TVideoOutput::Automatic && DisplayPresent()
@@ -284,7 +285,10 @@ void TMediaEngine::Build() {
             if (window && GST_IS_VIDEO_OVERLAY(sink))
                 gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), window);
             made->pipeline = NewPlaybin(fileName, sink, made->error);
-            if (made->pipeline) made->soundGoesNowhere = SoundGoesNowhere(made->pipeline);
+            if (made->pipeline) {
+                made->soundGoesNowhere = SoundGoesNowhere(made->pipeline);
+                made->whyNowhere = WhySoundGoesNowhere(made->pipeline);
+            }
         },
         kDeviceLimit);
     if (!inTime) {
@@ -317,7 +321,7 @@ void TMediaEngine::Build() {
     g_object_get(pipeline_, "n-audio", &audioStreams, nullptr);
     if (audioStreams > 0 && !hasVideo_ && made->soundGoesNowhere) {
         Shutdown();
-        throw EMCIDeviceError(kNoSoundOutput);
+        throw EMCIDeviceError(made->whyNowhere.empty() ? kNoSoundOutput : made->whyNowhere);
     }
     if (hasVideo_ && window) {
         auto size = std::make_shared<std::pair<int, int>>(320, 240);

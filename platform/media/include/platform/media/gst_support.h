@@ -22,6 +22,11 @@ GstElement* NewPlaybin(const String& path, GstElement* videoSink, String& error)
 // sound card could be opened when it was made.
 bool SoundGoesNowhere(GstElement* playbin);
 
+// Why the sound goes nowhere when that is not a missing sound server and
+// card (the memory ran out, an output's plug-in could not be loaded), or
+// "" otherwise.
+String WhySoundGoesNowhere(GstElement* playbin);
+
 // The text of an error message from a bus, or "" when msg is not an error.
 String ErrorText(GstMessage* msg);
 
