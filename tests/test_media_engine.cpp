@@ -1,6 +1,7 @@
 // The media engine behind the player control: real wave, MIDI and video
 // files played through a real sound server, and the completion reports.
 #include <gst/gst.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "platform/media/media_engine.h"
@@ -369,29 +371,26 @@ class TestMediaEngine : public QObject {
     // The media threads are kept for the next file once their calls have
     // ended; one whose call hangs is never handed out again.
     void mediaThreadsAreReusedUnlessStuck() {
+        // Kernel thread ids: unlike the library's, not handed out again soon.
         const auto threadOf = [](TMediaThread& t) {
-            auto id = std::make_shared<std::thread::id>();
-            return t.Run([id] { *id = std::this_thread::get_id(); }, std::chrono::seconds(2))
-                       ? *id
-                       : std::thread::id();
+            auto id = std::make_shared<pid_t>(0);
+            return t.Run([id] { *id = gettid(); }, std::chrono::seconds(2)) ? *id : 0;
         };
-        std::thread::id first;
-        {
-            TMediaThread t;
-            first = threadOf(t);
-            QVERIFY(first != std::thread::id());
+        std::set<pid_t> seen;
+        for (int i = 0; i < 20; ++i) {
+            {
+                TMediaThread t;
+                const pid_t id = threadOf(t);
+                QVERIFY(id != 0);
+                seen.insert(id);
+            }
+            // Back in the pool once it has seen its owner go.
+            QTRY_VERIFY(IdleMediaThreads() > 0);
         }
-        // The thread goes back to the pool once it has seen its owner go.
-        bool reused = false;
-        for (int i = 0; i < 100 && !reused; ++i) {
-            TMediaThread t;
-            reused = threadOf(t) == first;
-            if (!reused) QTest::qWait(10);
-        }
-        QVERIFY(reused);
+        QVERIFY2(seen.size() <= 4, qPrintable(QString::number(seen.size())));
 
         auto release = std::make_shared<std::atomic<bool>>(false);
-        std::thread::id stuck;
+        pid_t stuck = 0;
         {
             TMediaThread t;
             stuck = threadOf(t);
@@ -406,8 +405,8 @@ class TestMediaEngine : public QObject {
             TMediaThread t;
             QElapsedTimer clock;
             clock.start();
-            const std::thread::id got = threadOf(t);
-            QVERIFY(got != std::thread::id());
+            const pid_t got = threadOf(t);
+            QVERIFY(got != 0);
             QVERIFY(got != stuck);
             QVERIFY(clock.elapsed() < 1000);
         }

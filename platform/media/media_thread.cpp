@@ -127,3 +127,9 @@ bool RunDetached(std::function<void()> call, std::chrono::milliseconds bound) {
 bool MediaThreadsIdle() {
     return callsUnderway == 0;
 }
+
+std::size_t IdleMediaThreads() {
+    Pool& pool = ThePool();
+    const std::lock_guard<std::mutex> pooled(pool.lock);
+    return pool.idle.size();
+}

@@ -11,6 +11,7 @@
 // owner (a few are kept) or ends.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -45,3 +46,6 @@ bool RunDetached(std::function<void()> call, std::chrono::milliseconds bound);
 // True when no call is queued or running on any media thread: nothing of
 // the media system's runs behind the caller's back.
 bool MediaThreadsIdle();
+
+// Threads that wait for their next owner.
+std::size_t IdleMediaThreads();
