@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <ctime>
 #include <memory>
@@ -411,6 +412,22 @@ class TestMediaEngine : public QObject {
             QVERIFY(clock.elapsed() < 1000);
         }
         *release = true;
+    }
+
+    // When the event loop ends, before any exit handler can run, the open
+    // file's pipeline has been taken down and nothing of the media system
+    // runs on: a teardown racing the exit handlers can crash the process.
+    void theEndOfTheLoopTakesTheMediaDown() {
+        // With a pipeline of an earlier test still going down, the end of
+        // the loop would end this process at once.
+        QTRY_VERIFY_WITH_TIMEOUT(MediaThreadsIdle(), 30000);
+        Open("clip.avi");
+        engine_->Play();
+        QVERIFY(PlayedPast(100));
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!engine_->IsOpen());
+        QVERIFY(MediaThreadsIdle());
     }
 
     void truncatedWavePlaysToTheEnd() {
