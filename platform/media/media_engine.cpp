@@ -44,6 +44,9 @@ constexpr Ms kQueryLimit{500};
 // The previous file's pipeline lets go of the sound output before the next
 // opens it (a sound card without mixing takes one stream at a time).
 constexpr Ms kReleaseLimit{1000};
+// Closing the book ends the program at once: the media gets this long to
+// be taken down, all files together.
+constexpr Ms kExitLimit{500};
 // An end of stream this much before the medium's end, counted in the time
 // the play really took, means the samples went nowhere. The output's own
 // buffer and the poll's delay stay well inside it.
@@ -202,14 +205,22 @@ std::vector<TMediaEngine*>& Engines() {
 // without running destructors under it: a teardown racing the exit
 // handlers can take the process down.
 void TMediaEngine::SettleAtExit() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kExitLimit;
+    // A call that hangs already (a stopped sound server) would hold every
+    // teardown behind it as well.
+    const bool settles = MediaThreadsIdle();
     for (TMediaEngine* engine : Engines()) {
         engine->OnReport = nullptr;
         engine->OnModeChange = nullptr;
         engine->events_.clear();
-        engine->Release();
+        const auto left = std::chrono::duration_cast<Ms>(deadline - Clock::now());
+        if (settles && left.count() > 0)
+            engine->Release(left);
+        else
+            engine->Shutdown();
     }
-    const auto deadline = std::chrono::steady_clock::now() + kReleaseLimit;
-    while (!MediaThreadsIdle() && std::chrono::steady_clock::now() < deadline)
+    while (settles && !MediaThreadsIdle() && Clock::now() < deadline)
         std::this_thread::sleep_for(Ms(5));
     if (MediaThreadsIdle()) return;
     std::fflush(nullptr);
@@ -608,9 +619,13 @@ void TMediaEngine::Shutdown() {
 }
 
 void TMediaEngine::Release() {
+    Release(kReleaseLimit);
+}
+
+void TMediaEngine::Release(Ms bound) {
     if (pipeline_ && !thread_->Stuck()) {
         // The pipeline's last call, whether or not it ends in time.
-        thread_->Run([p = pipeline_] { TakeDown(p); }, kReleaseLimit);
+        thread_->Run([p = pipeline_] { TakeDown(p); }, bound);
         pipeline_ = nullptr;
     }
     Shutdown();

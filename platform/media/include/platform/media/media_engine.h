@@ -128,8 +128,10 @@ class TMediaEngine {
     void GiveUp();
     // Lets go of the pipeline without waiting for it.
     void Shutdown();
-    // Lets go of it and gives it a moment to free the sound output.
+    // Lets go of it and gives it a moment (or bound) to free the sound
+    // output.
     void Release();
+    void Release(Ms bound);
     bool Prepare(String& error);
     // Makes fileName_'s pipeline and prepares it, stopped at the start;
     // throws EMCIDeviceError as Open does, with nothing open then.
