@@ -1,13 +1,20 @@
 // The media engine behind the player control: real wave, MIDI and video
 // files played through a real sound server, and the completion reports.
 #include <gst/gst.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <ctime>
 #include <memory>
+#include <set>
+#include <thread>
 
 #include "platform/media/media_engine.h"
+#include "platform/media/media_thread.h"
 #include "support/media_files.h"
 #include "support/test_main.h"
 #include "support/video_files.h"
@@ -18,6 +25,12 @@ Q_DECLARE_METATYPE(TMPModes)
 namespace {
 
 using Reports = QList<TMPNotifyValues>;
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 }  // namespace
 
@@ -53,6 +66,10 @@ class TestMediaEngine : public QObject {
         QVERIFY(WriteFile(File("empty.wav"), ""));
         QVERIFY(WriteFile(File("text.wav"), "This is not a sound.\n"));
         QVERIFY(MakeAvi(File("clip.avi"), 50));
+        QVERIFY(WriteFile(File("4gb-track.mid"), MidiOf(1, 96, 0xFFFFFFFF)));
+        QVERIFY(WriteFile(File("no-division.mid"), MidiOf(1, 0)));
+        QVERIFY(WriteFile(File("65535-tracks.mid"), MidiOf(65535, 96)));
+        QVERIFY(MakeUndecodableMjpegAvi(File("huge.avi")));
     }
     void init() {
         engine_ = std::make_unique<TMediaEngine>(TVideoOutput::Discard);
@@ -299,6 +316,118 @@ class TestMediaEngine : public QObject {
         engine_->Play(true);
         SettleReports();
         QVERIFY(reports_.isEmpty());
+    }
+
+    // Files the media system opens but cannot play, or would work on for
+    // ever, are refused at once with what is wrong, and leave nothing
+    // running: the process stays idle afterwards.
+    void refusedAtOpen_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("midi track of 4 GB") << "4gb-track.mid"
+                                            << "past the end of the file";
+        QTest::newRow("midi without time division") << "no-division.mid"
+                                                    << "cannot be computed";
+        QTest::newRow("video of 100000 x 100000 that does not decode") << "huge.avi"
+                                                                       << "no picture";
+    }
+    void refusedAtOpen() {
+        QFETCH(QString, file);
+        QFETCH(QString, says);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            Open(file, true);
+            QFAIL("opened");
+        } catch (const EMCIDeviceError& e) {
+            const QString message = QString::fromStdString(e.Message());
+            QVERIFY2(!message.isEmpty() && !message.contains("Unknown error"), qPrintable(message));
+            QVERIFY2(message.contains(says), qPrintable(message));
+        }
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!engine_->IsOpen());
+        // A parser left looping would take a whole core.
+        const double before = ProcessCpuSeconds();
+        QTest::qWait(3000);
+        const double busy = ProcessCpuSeconds() - before;
+        QVERIFY2(busy < 0.3, qPrintable(QString("%1 s of CPU in 3 s").arg(busy)));
+        SettleReports();
+        QVERIFY(reports_.isEmpty());
+    }
+
+    // The open bound running out says so, and the next file opens.
+    void openBoundSaysSo() {
+        try {
+            Open("65535-tracks.mid");
+            QSKIP("this machine decoded 65535 tracks within the open bound");
+        } catch (const EMCIDeviceError& e) {
+            const QString message = QString::fromStdString(e.Message());
+            QVERIFY2(message.contains("took too long to open"), qPrintable(message));
+        }
+        QVERIFY(!engine_->IsOpen());
+        Open("half.wav");
+        QVERIFY(engine_->IsOpen());
+    }
+
+    // The media threads are kept for the next file once their calls have
+    // ended; one whose call hangs is never handed out again.
+    void mediaThreadsAreReusedUnlessStuck() {
+        // Kernel thread ids: unlike the library's, not handed out again soon.
+        const auto threadOf = [](TMediaThread& t) {
+            auto id = std::make_shared<pid_t>(0);
+            return t.Run([id] { *id = gettid(); }, std::chrono::seconds(2)) ? *id : 0;
+        };
+        std::set<pid_t> seen;
+        for (int i = 0; i < 20; ++i) {
+            {
+                TMediaThread t;
+                const pid_t id = threadOf(t);
+                QVERIFY(id != 0);
+                seen.insert(id);
+            }
+            // Back in the pool once it has seen its owner go.
+            QTRY_VERIFY(IdleMediaThreads() > 0);
+        }
+        QVERIFY2(seen.size() <= 4, qPrintable(QString::number(seen.size())));
+
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        pid_t stuck = 0;
+        {
+            TMediaThread t;
+            stuck = threadOf(t);
+            QVERIFY(!t.Run(
+                [release] {
+                    while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                },
+                std::chrono::milliseconds(50)));
+            QVERIFY(t.Stuck());
+        }
+        for (int i = 0; i < 10; ++i) {
+            TMediaThread t;
+            QElapsedTimer clock;
+            clock.start();
+            const pid_t got = threadOf(t);
+            QVERIFY(got != 0);
+            QVERIFY(got != stuck);
+            QVERIFY(clock.elapsed() < 1000);
+        }
+        *release = true;
+    }
+
+    // When the event loop ends, before any exit handler can run, the open
+    // file's pipeline has been taken down and nothing of the media system
+    // runs on: a teardown racing the exit handlers can crash the process.
+    void theEndOfTheLoopTakesTheMediaDown() {
+        // With a pipeline of an earlier test still going down, the end of
+        // the loop would end this process at once.
+        QTRY_VERIFY_WITH_TIMEOUT(MediaThreadsIdle(), 30000);
+        Open("clip.avi");
+        engine_->Play();
+        QVERIFY(PlayedPast(100));
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!engine_->IsOpen());
+        QVERIFY(MediaThreadsIdle());
     }
 
     void truncatedWavePlaysToTheEnd() {

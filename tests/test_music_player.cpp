@@ -520,6 +520,27 @@ class TestMusicPlayer : public QObject {
         QCOMPARE(errors_, QStringList());
     }
 
+    // A name typed with double quotes is one file, quotes and all, whether
+    // typed with its folder or in the folder the dialog shows.
+    void typedNameWithQuotes_data() {
+        QTest::addColumn<bool>("withFolder");
+        QTest::newRow("with its folder") << true;
+        QTest::newRow("in the dialog's folder") << false;
+    }
+    void typedNameWithQuotes() {
+        QFETCH(bool, withFolder);
+        const QString quoted = "\"dq\".wav";
+        QVERIFY(WriteFile(File(quoted), ToneWav(0.3)));
+        // A file the quotes would otherwise stand for.
+        QVERIFY(WriteFile(File("dq"), ToneWav(0.3)));
+        QVERIFY(ShowPlayer());
+        OpenFile(File("short.wav"));
+        OpenFile(withFolder ? File(quoted) : quoted);
+        QCOMPARE(errors_, QStringList());
+        QCOMPARE(player_->FileName(), File(quoted).toStdString());
+        QVERIFY(player_->IsOpen());
+    }
+
     // A file that cannot be played: the media system's text in the error
     // box, the new name in the file line and the player, no file open, no
     // button to press, the other lines as they were; the book goes on.

@@ -110,15 +110,17 @@ class TestSoundFaults : public QObject {
     }
 
     // A play whose server stops answering is given up within a bound and
-    // reported failed; a file opened meanwhile is refused, and once the
-    // server answers again, so does the player.
+    // reported failed; the file stays open, stopped. Play fails within the
+    // bound while the server hangs and plays the file once it answers
+    // again; a file opened meanwhile is refused, and once the server
+    // answers again, so does the player.
     void playerWithAHangingServer() {
         TMediaEngine engine(TVideoOutput::Discard);
         Reports reports;
         int modeChanges = 0;
         engine.OnReport = [&](TMPNotifyValues v) { reports << v; };
         engine.OnModeChange = [&] { ++modeChanges; };
-        engine.Open(File("four.wav").toStdString());
+        engine.Open(File("two.wav").toStdString());
         engine.Play(true);
         QVERIFY(PlayedPast(engine, 300));
         server_->Stop();
@@ -127,8 +129,32 @@ class TestSoundFaults : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 8000);
         QVERIFY2(clock.elapsed() <= kCommandMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(reports, Reports{nvFailure});
-        QVERIFY(!engine.IsOpen());
         QVERIFY(modeChanges > 0);
+        QVERIFY(engine.IsOpen());
+        QVERIFY(engine.CanPlay());
+        QCOMPARE(engine.Mode(), mpStopped);
+        QCOMPARE(engine.FileName(), File("two.wav").toStdString());
+
+        reports.clear();
+        clock.restart();
+        engine.Play(true);
+        QVERIFY2(clock.elapsed() <= kCommandMs, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(reports, Reports{nvFailure}, 1000);
+        QVERIFY(engine.IsOpen());
+
+        server_->Continue();
+        QTRY_VERIFY_WITH_TIMEOUT(server_->Answers(), 10000);
+        reports.clear();
+        clock.restart();
+        engine.Play(true);
+        QCOMPARE(engine.Mode(), mpPlaying);
+        QTRY_COMPARE_WITH_TIMEOUT(reports, Reports{nvSuccessful}, 6000);
+        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+
+        engine.Play();
+        QVERIFY(PlayedPast(engine, 300));
+        server_->Stop();
+        QTRY_COMPARE_WITH_TIMEOUT(engine.Mode(), mpStopped, 8000);
 
         clock.restart();
         QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, engine.Open(File("two.wav").toStdString()));

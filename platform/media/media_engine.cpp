@@ -6,6 +6,12 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <vector>
 
@@ -38,6 +44,9 @@ constexpr Ms kQueryLimit{500};
 // The previous file's pipeline lets go of the sound output before the next
 // opens it (a sound card without mixing takes one stream at a time).
 constexpr Ms kReleaseLimit{1000};
+// Closing the book ends the program at once: the media gets this long to
+// be taken down, all files together.
+constexpr Ms kExitLimit{500};
 // An end of stream this much before the medium's end, counted in the time
 // the play really took, means the samples went nowhere. The output's own
 // buffer and the poll's delay stay well inside it.
@@ -52,10 +61,15 @@ constexpr Ms kStallLimit{3000};
 // only run while Qt happens to use the GLib event loop.
 constexpr int kPollMs = 20;
 
+// Set on the application once its end settles the media.
+const char* const kSettles = "mediaSettlesAtExit";
+
 const char* const kNoSoundOutput =
     "There is no sound output: neither a sound server nor a sound card can be opened.";
 const char* const kNoVideoOutput = "There is no video output that can be opened.";
 const char* const kNoAnswer = "The media device does not answer.";
+const char* const kNothingToPlay = "The file holds no picture or sound that can be played.";
+const char* const kNoLength = "The length of the file cannot be computed.";
 
 GstClockTime ClockTime(Ms ms) {
     return GstClockTime(ms.count()) * GST_MSECOND;
@@ -154,15 +168,73 @@ bool OpensWithoutBlocking(const String& path, String& error) {
     return false;
 }
 
+// True unless a video's output holds no decoded picture after the preroll:
+// the media system then reached the file's end without one. (The sound
+// outputs keep no sample to look at.)
+bool PictureDecoded(GstElement* playbin) {
+    GstSample* sample = nullptr;
+    g_object_get(playbin, "sample", &sample, nullptr);
+    if (!sample) return false;
+    gst_sample_unref(sample);
+    return true;
+}
+
 void TakeDown(GstElement* pipeline) {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
+#ifdef __GLIBC__
+    // What a file's decoders freed stays with the allocator's arena of the
+    // media system's thread that allocated it (the synthesiser's samples,
+    // some megabytes a MIDI file): each of its threads would keep a copy.
+    malloc_trim(0);
+#endif
+}
+
+// The engines alive, for the end of the program.
+std::vector<TMediaEngine*>& Engines() {
+    static std::vector<TMediaEngine*> engines;
+    return engines;
 }
 
 }  // namespace
 
+// At the end of the event loop, before any exit handler runs: every file's
+// pipeline is taken down within the release bound while the process is
+// whole (a video output closes its own X connection as it goes). A pipeline
+// still held by a thread that hangs is left alone, and the process ends
+// without running destructors under it: a teardown racing the exit
+// handlers can take the process down.
+void TMediaEngine::SettleAtExit() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kExitLimit;
+    // A call that hangs already (a stopped sound server) would hold every
+    // teardown behind it as well.
+    const bool settles = MediaThreadsIdle();
+    for (TMediaEngine* engine : Engines()) {
+        engine->OnReport = nullptr;
+        engine->OnModeChange = nullptr;
+        engine->events_.clear();
+        const auto left = std::chrono::duration_cast<Ms>(deadline - Clock::now());
+        if (settles && left.count() > 0)
+            engine->Release(left);
+        else
+            engine->Shutdown();
+    }
+    while (settles && !MediaThreadsIdle() && Clock::now() < deadline)
+        std::this_thread::sleep_for(Ms(5));
+    if (MediaThreadsIdle()) return;
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 TMediaEngine::TMediaEngine(TVideoOutput video)
     : video_(video), poll_(std::make_unique<QTimer>()), deliver_(std::make_unique<QTimer>()) {
+    if (Engines().empty())
+        if (auto* app = QCoreApplication::instance(); app && !app->property(kSettles).toBool()) {
+            app->setProperty(kSettles, true);
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { SettleAtExit(); });
+        }
+    Engines().push_back(this);
     poll_->setInterval(kPollMs);
     poll_->callOnTimeout([this] { Poll(); });
     deliver_->setSingleShot(true);
@@ -171,6 +243,7 @@ TMediaEngine::TMediaEngine(TVideoOutput video)
 }
 
 TMediaEngine::~TMediaEngine() {
+    std::erase(Engines(), this);
     OnReport = nullptr;
     OnModeChange = nullptr;
     events_.clear();
@@ -185,7 +258,15 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
     Release();
     fileName_ = fileName;
     String error;
-    if (!OpensWithoutBlocking(fileName, error)) throw EMCIDeviceError(error);
+    if (!OpensWithoutBlocking(fileName, error) || !MidiFileSound(fileName, error))
+        throw EMCIDeviceError(error);
+    Build();
+    Completed(notify);
+}
+
+void TMediaEngine::Build() {
+    const String fileName = fileName_;
+    String error;
     InitGStreamer();
 
     struct Made {
@@ -193,6 +274,7 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
         String error;
         String noVideo;
         bool soundGoesNowhere = false;
+        String whyNowhere;
     };
     auto made = std::make_shared<Made>();
     const std::vector<const char*> outputs = video_ == TVideoOutput::Automatic && DisplayPresent()
@@ -214,7 +296,10 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
             if (window && GST_IS_VIDEO_OVERLAY(sink))
                 gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), window);
             made->pipeline = NewPlaybin(fileName, sink, made->error);
-            if (made->pipeline) made->soundGoesNowhere = SoundGoesNowhere(made->pipeline);
+            if (made->pipeline) {
+                made->soundGoesNowhere = SoundGoesNowhere(made->pipeline);
+                made->whyNowhere = WhySoundGoesNowhere(made->pipeline);
+            }
         },
         kDeviceLimit);
     if (!inTime) {
@@ -247,18 +332,39 @@ void TMediaEngine::Open(const String& fileName, bool notify) {
     g_object_get(pipeline_, "n-audio", &audioStreams, nullptr);
     if (audioStreams > 0 && !hasVideo_ && made->soundGoesNowhere) {
         Shutdown();
-        throw EMCIDeviceError(kNoSoundOutput);
+        throw EMCIDeviceError(made->whyNowhere.empty() ? kNoSoundOutput : made->whyNowhere);
     }
     if (hasVideo_ && window) {
         auto size = std::make_shared<std::pair<int, int>>(320, 240);
         if (!Call(kQueryLimit, [size](GstElement* p) { *size = PictureSize(p); })) {
+            Shutdown();
             throw EMCIDeviceError(kNoAnswer);
         }
         videoWindow_->Show(size->first, size->second, fileName);
     }
     mode_ = mpStopped;
     poll_->start();
-    Completed(notify);
+}
+
+bool TMediaEngine::Rebuild(String& error) {
+    const bool hasVideo = hasVideo_;
+    const std::int64_t length = length_;
+    try {
+        Build();
+        return true;
+    } catch (const EMCIDeviceError& e) {
+        error = e.Message();
+        Lose(hasVideo, length);
+        return false;
+    }
+}
+
+void TMediaEngine::Lose(bool hasVideo, std::int64_t length) {
+    lost_ = true;
+    broken_ = true;
+    mode_ = mpStopped;
+    hasVideo_ = hasVideo;
+    length_ = length;
 }
 
 void TMediaEngine::Close(bool notify) {
@@ -274,7 +380,7 @@ void TMediaEngine::Play(bool notify) {
     if (!IsOpen()) return;
     Begin(notify, Cut::No);
     String error;
-    bool ok = !broken_ || Prepare(error);
+    bool ok = lost_ ? Rebuild(error) : !broken_ || Prepare(error);
     if (ok && mode_ != mpPlaying) {
         struct Started {
             bool ok = false;
@@ -372,7 +478,7 @@ void TMediaEngine::StepBy(int direction, bool notify) {
 void TMediaEngine::StopAt(std::int64_t ms, bool notify) {
     Begin(notify, Cut::Yes);
     String error;
-    if (!broken_ || Prepare(error)) {
+    if (lost_ ? Rebuild(error) : !broken_ || Prepare(error)) {
         if (!Call(kSeekLimit + kCallMargin, [ms](GstElement* p) {
                 gst_element_set_state(p, GST_STATE_PAUSED);
                 SeekTo(p, ms);
@@ -431,7 +537,12 @@ void TMediaEngine::GiveUp() {
     abandoned_ = true;
     const bool waiting = playWaiting_;
     playWaiting_ = false;
+    const bool hasVideo = hasVideo_;
+    const std::int64_t length = length_;
     Shutdown();
+    // The file stays open, as on a device that failed once: the next play
+    // opens it again, once the device answers.
+    Lose(hasVideo, length);
     if (waiting) QueueReport(nvFailure);
     QueueModeChange();
 }
@@ -445,14 +556,24 @@ bool TMediaEngine::Prepare(String& error) {
     };
     auto prepared = std::make_shared<Prepared>();
     if (!Call(kOpenLimit + kCallMargin, [prepared](GstElement* p) {
-            prepared->ok =
-                ChangeStateAndWait(p, GST_STATE_PAUSED, ClockTime(kOpenLimit), prepared->error);
+            String warning;
+            prepared->ok = ChangeStateAndWait(p, GST_STATE_PAUSED, ClockTime(kOpenLimit),
+                                              prepared->error, &warning);
             if (!prepared->ok) return;
             gint videoStreams = 0;
             g_object_get(p, "n-video", &videoStreams, nullptr);
             prepared->hasVideo = videoStreams > 0;
             if (!gst_element_query_duration(p, GST_FORMAT_TIME, &prepared->length))
                 prepared->length = 0;
+            // A file the media system could not decode a picture or a sound
+            // of still comes to a stop, at its end: it would fail at Play.
+            if (prepared->hasVideo && !PictureDecoded(p)) {
+                prepared->ok = false;
+                prepared->error = warning.empty() ? kNothingToPlay : warning;
+            } else if (prepared->length <= 0) {
+                prepared->ok = false;
+                prepared->error = kNoLength;
+            }
         })) {
         error = kNoAnswer;
         return false;
@@ -494,12 +615,17 @@ void TMediaEngine::Shutdown() {
     lastPosition_ = 0;
     atEnd_ = false;
     broken_ = false;
+    lost_ = false;
 }
 
 void TMediaEngine::Release() {
+    Release(kReleaseLimit);
+}
+
+void TMediaEngine::Release(Ms bound) {
     if (pipeline_ && !thread_->Stuck()) {
         // The pipeline's last call, whether or not it ends in time.
-        thread_->Run([p = pipeline_] { TakeDown(p); }, kReleaseLimit);
+        thread_->Run([p = pipeline_] { TakeDown(p); }, bound);
         pipeline_ = nullptr;
     }
     Shutdown();

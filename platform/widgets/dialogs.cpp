@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <vector>
 
 #include "platform/core/context.h"
@@ -90,7 +92,15 @@ bool TOpenDialog::Execute() {
         ok = RunModal(dialog) == QDialog::Accepted;
     }
     if (!ok) return false;
-    const QStringList files = dialog.selectedFiles();
+    QStringList files = dialog.selectedFiles();
+    // The toolkit's dialog reads double quotes in the name field as a list
+    // of names ("a" "b"), also where only one file can be chosen: what the
+    // reader typed is one name, quotes and all.
+    if (const auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+        edit && edit->text().contains('"')) {
+        const QString typed = edit->text();
+        files = {QFileInfo(typed).isAbsolute() ? typed : dialog.directory().filePath(typed)};
+    }
     if (files.isEmpty()) return false;
     fileName_ = QDir::toNativeSeparators(files.first()).toStdString();
     // Some versions of the toolkit give the shown text, others the filter.

@@ -258,7 +258,14 @@ QMenuBar* TMainMenu::BuildMenuBar(QWidget* window) {
         if (item->ShortCut()) {
             auto* s = new QShortcut(Sequence(item->ShortCut()), bar);
             s->setContext(Qt::ApplicationShortcut);
-            QObject::connect(s, &QShortcut::activated, s, [item] { item->ClickPath(); });
+            // The toolkit lets an application-wide key through a modal
+            // dialog while one of the dialog's pop-ups (a completion list, a
+            // drop-down) has the keyboard; the book's commands wait for the
+            // dialog to close, as its Alt keys do.
+            QObject::connect(s, &QShortcut::activated, s, [item] {
+                if (QApplication::activeModalWidget()) return;
+                item->ClickPath();
+            });
         }
         for (TMenuItem* child : item->Items()) bind(child);
     };

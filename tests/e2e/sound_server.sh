@@ -112,5 +112,33 @@ open_in_player "$files/two.wav"
 error_box 6 "The media device does not answer."
 echo "  player, server stopped: error box gone after $(( $(now_ms) - t0 )) ms"
 book_answers_f2 "the server stopped under the player"
-close_and_time "player with the server stopped"
+
+# The server stalls under a play and comes back: the file stays open, Play
+# can be pressed again and plays it. Judged by the Play button's glyph:
+# green while it can be pressed, grey while the file plays.
+play_glyph() {
+    local px py pw ph
+    read -r px py pw ph < <(client_of "$player")
+    pixel $(( px + $(scaled 15) + $(scaled 307) / 18 )) $(( py + $(scaled 25) + $(scaled 30) / 2 ))
+}
+play_pressable() { [ "$(play_glyph)" = "0 160 0" ]; }
+play_grey() { ! play_pressable; }
+kill -CONT "$PULSE_PID"
+wait_for -t 10 pactl info >/dev/null || fail "the sound server does not answer again"
+xdotool windowactivate --sync "$player"
+open_in_player "$files/four.wav"
+wait_for play_pressable || fail "four.wav opened, Play cannot be pressed"
+press_player_button 0
+wait_for play_grey || fail "Play pressed, its button still green"
+kill -STOP "$PULSE_PID"
+wait_for -t 8 play_pressable || fail "after the server stalled, Play cannot be pressed: $(play_glyph)"
+kill -CONT "$PULSE_PID"
+wait_for -t 10 pactl info >/dev/null || fail "the sound server does not answer again"
+press_player_button 0
+# The four seconds play: Play stays grey for most of them, then the end of
+# the file gives it back.
+holds 2.5 play_grey || fail "Play after the server came back: the play ended at once"
+wait_for -t 5 play_pressable || fail "the play never ended"
+echo "  player, server stalled under a play: Play plays the file again once it answers"
+close_and_time "player after the server stalled"
 echo "1 passed, 0 failed"

@@ -34,6 +34,30 @@ inline QByteArray ChordsMidi() {
     return out;
 }
 
+// A Standard MIDI File of `tracks` copies of one short note's track, with
+// the time division and the chunk length of the first track as given
+// (0xFFFFFFFF: four gigabytes, far past the file's end; 0: its true length).
+inline QByteArray MidiOf(int tracks, quint16 division, quint32 firstLength = 0) {
+    const unsigned char track[] = {0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80,
+                                   0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    QByteArray out("MThd\0\0\0\x06", 8);
+    const auto word = [&out](quint16 v) {
+        out.append(char(v >> 8));
+        out.append(char(v & 0xFF));
+    };
+    word(tracks > 1 ? 1 : 0);
+    word(quint16(tracks));
+    word(division);
+    for (int i = 0; i < tracks; ++i) {
+        out.append("MTrk");
+        const quint32 length =
+            qToBigEndian(i == 0 && firstLength ? firstLength : quint32(sizeof track));
+        out.append(reinterpret_cast<const char*>(&length), 4);
+        out.append(reinterpret_cast<const char*>(track), sizeof track);
+    }
+    return out;
+}
+
 // Why the sound server cannot be used, or "" when it can.
 inline QString SoundServerMissing() {
     QProcess p;

@@ -22,9 +22,24 @@ GstElement* NewPlaybin(const String& path, GstElement* videoSink, String& error)
 // sound card could be opened when it was made.
 bool SoundGoesNowhere(GstElement* playbin);
 
+// Why the sound goes nowhere when that is not a missing sound server and
+// card (the memory ran out, an output's plug-in could not be loaded), or
+// "" otherwise.
+String WhySoundGoesNowhere(GstElement* playbin);
+
 // The text of an error message from a bus, or "" when msg is not an error.
 String ErrorText(GstMessage* msg);
 
 // Sets the state and waits for it to be reached, failed or for the timeout.
-// On failure error holds the media system's text (or "Unknown error code").
-bool ChangeStateAndWait(GstElement* pipeline, GstState state, GstClockTime timeout, String& error);
+// On failure error holds the media system's text, or says that the timeout
+// ran out. warning, when given, gets the last warning the media system
+// posted meanwhile (a decoder that skipped what it could not read).
+bool ChangeStateAndWait(GstElement* pipeline, GstState state, GstClockTime timeout, String& error,
+                        String* warning = nullptr);
+
+// The media system's MIDI parser loops for ever on some damaged files (a
+// track length that runs past the end of the file wraps its offsets) and
+// plays a file without a time division silently for ever; such a loop
+// cannot be stopped once started. False, with the reason, for a Standard
+// MIDI File of that kind; true for any other file.
+bool MidiFileSound(const String& path, String& error);

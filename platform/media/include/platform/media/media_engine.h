@@ -20,8 +20,10 @@
 //
 // A device that hangs (a sound server that stops answering) holds a command
 // only up to a bound, and a play only as long as its position moves: the
-// file is then given up, as if closed, a notifying command or a play still
-// waiting reports Failure and OnModeChange runs. A play that ends well
+// file's pipeline is then given up, a notifying command or a play still
+// waiting reports Failure and OnModeChange runs. The file stays open,
+// stopped; Play (or a seek) makes its pipeline anew, which fails for as long
+// as the device does not answer. A play that ends well
 // before the medium's end (the sound output went away) is a Failure too,
 // not a completion.
 
@@ -88,7 +90,7 @@ class TMediaEngine {
     void Record(bool notify = false);
     void Eject(bool notify = false);
 
-    bool IsOpen() const { return pipeline_ != nullptr; }
+    bool IsOpen() const { return pipeline_ != nullptr || lost_; }
     TMPModes Mode() const { return mode_; }
     const String& FileName() const { return fileName_; }
     bool HasVideo() const { return hasVideo_; }
@@ -111,6 +113,7 @@ class TMediaEngine {
 
     using Ms = std::chrono::milliseconds;
     enum class Cut { No, Yes };
+    static void SettleAtExit();
     // Report bookkeeping at the start of an accepted command.
     void Begin(bool notify, Cut cut);
     void Completed(bool notify);
@@ -125,9 +128,18 @@ class TMediaEngine {
     void GiveUp();
     // Lets go of the pipeline without waiting for it.
     void Shutdown();
-    // Lets go of it and gives it a moment to free the sound output.
+    // Lets go of it and gives it a moment (or bound) to free the sound
+    // output.
     void Release();
+    void Release(Ms bound);
     bool Prepare(String& error);
+    // Makes fileName_'s pipeline and prepares it, stopped at the start;
+    // throws EMCIDeviceError as Open does, with nothing open then.
+    void Build();
+    // Build for a file whose pipeline was given up; when it fails the file
+    // stays open without one.
+    bool Rebuild(String& error);
+    void Lose(bool hasVideo, std::int64_t length);
     // Both run on the pipeline's thread.
     static bool SeekTo(GstElement* pipeline, std::int64_t ms);
     void StopAt(std::int64_t ms, bool notify);
@@ -149,6 +161,9 @@ class TMediaEngine {
     // After a device error the pipeline is torn down to its start; the next
     // command builds it up again.
     bool broken_ = false;
+    // The file is open but its pipeline was given up (the device stopped
+    // answering); the next play or seek makes it anew.
+    bool lost_ = false;
     bool playWaiting_ = false;
     // Where and when the current play started, to tell a medium that ended
     // from a sound output that went away.
