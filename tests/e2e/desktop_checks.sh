@@ -12,7 +12,7 @@
 #               window, which shows and stays; F2 shows it again once closed;
 #               the open-book command then brings part 1 back re-centred,
 #               its palette and the contents window docked, the dedication
-#               window on top, the about window gone
+#               window on top
 #   restack     with the page window widened over the contents window: a
 #               palette choice brings the contents window in front of it;
 #               the scribbles command (Ctrl+B) brings the letters palette in
@@ -23,6 +23,8 @@
 #               and Ctrl+D from a page window each bring it back, maximised
 #   focus       after Escape closes the dedication window the keyboard is
 #               with part 1's palette
+#   video       while an AVI plays the keyboard stays with the player, and
+#               Enter presses its default button ("새로열기")
 #   keys        where the desktop holds Ctrl+F1-F4 (Plasma's kwin, Xfce's
 #               workspaces) the book says so once on standard error; where
 #               it holds none the book says nothing and Ctrl+F2 opens part 2
@@ -136,7 +138,14 @@ check_closebook() {
     keys "$main" F2
     wait_for on_screen "$about" && holds 0.5 on_screen "$about" ||
         trouble "F2 after close-the-book does not show the about window"
-    # Opened again: as the first time.
+    # Opened again, the about window closed first (it lies over the cover's
+    # buttons): as the first time.
+    wmctrl -i -c "$about"
+    wait_for not on_screen "$about" || fail "the about window does not close"
+    # The pointer still lies where it pressed the button the first time,
+    # and a move there would wait for a motion that never comes.
+    read -r px py pw ph < <(client_of "$main")
+    xdotool mousemove --sync $(( px + pw / 2 )) $(( py + ph - 20 ))
     open_book
     find_open_book "reopened: "
     placed() {
@@ -151,10 +160,10 @@ check_closebook() {
     }
     wait_for placed || trouble "reopened: part 1 at $(frame_of "$page"), palette $(frame_of "$palette"), contents $(frame_of "$contents"), main $(frame_of "$main")"
     reopened_on_top() {
-        not on_screen "$about" && on_screen "$dedication" &&
+        on_screen "$dedication" &&
             above "$dedication" "$page" && above "$dedication" "$palette" && above "$dedication" "$contents"
     }
-    wait_for reopened_on_top || trouble "reopened: the about window $(on_screen "$about" && echo stays || echo gone), $(order)"
+    wait_for reopened_on_top || trouble "reopened: the dedication window is not on top: $(order)"
     verdict
 }
 
@@ -233,8 +242,30 @@ check_keys() {
     verdict
 }
 
+check_video() {
+    local before dialog video
+    start_book "$bin"
+    # The media system's plug-in cache of the run's own.
+    export GST_REGISTRY_1_0=$work/registry.bin
+    make_ball_video "$work/ball.avi" 200
+    keys "$main" F3
+    player=$(find_window "$pid" "$PLAYER_CAPTION") || fail "F3 showed no player"
+    xdotool windowactivate --sync "$player"
+    wait_for is_active "$player" || fail "the player cannot be activated"
+    open_in_player "$work/ball.avi"
+    press_player_button 0
+    video=$(find_window "$pid" "ball.avi") || fail "the video's window never came"
+    wait_for -t 2 is_active "$player" && holds 1 is_active "$player" ||
+        fail "while the video plays the keyboard is with \"$(name_of "$(active_window)")\", not the player"
+    before=$(windows_of "$pid")
+    xdotool key Return
+    dialog=$(new_window "$pid" "$before") || fail "Enter in the player while the video plays opened no dialog"
+    xdotool key Escape
+    wait_gone_id "$dialog" || fail "the open dialog stayed"
+}
+
 case $check in
-    dedication | closebook | restack | cover | focus | keys) "check_$check" ;;
+    dedication | closebook | restack | cover | focus | keys | video) "check_$check" ;;
     *) fail "no check \"$check\"" ;;
 esac
 echo "1 passed, 0 failed"
