@@ -5,6 +5,8 @@
 # to overlap (a page window widened over the docked ones) where stacking is
 # judged, so that a window left underneath shows.
 #
+#   splash      the splash reaches the screen's pixels (a compositor draws
+#               what is mapped only in its next frame)
 #   dedication  the open book: the dedication window above part 1, the
 #               palette and the contents window, and on the screen's pixels
 #               where it lies
@@ -35,6 +37,7 @@ check=${2:?which check}
 BOOK_E2E_TEST=desktop_checks-$check
 source "$(dirname "$0")/lib.sh"
 trap stop_book EXIT
+read -r sw0 sh0 < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
 
 PALETTE1="      1  부"
 CONTENTS="   차      례"
@@ -264,8 +267,25 @@ check_video() {
     wait_gone_id "$dialog" || fail "the open dialog stayed"
 }
 
+check_splash() {
+    local xscreen=${BOOK_XSCREEN:-$(dirname "$bin")/tests/book_xscreen} log
+    [ -x "$xscreen" ] || fail "no screen reader at $xscreen (BOOK_XSCREEN)"
+    log=$(mktemp)
+    # The splash, 325 x 173 at 96 dpi, centred: the purple band across the
+    # top of its title panel (clPurple), wider than anything else there.
+    "$xscreen" colour $(( (sw0 - 325) / 2 )),$(( (sh0 - 173) / 2 )),325,173 800080 150 --timeout-ms 30000 >"$log" &
+    local watcher=$!
+    wait_for grep -qx ready "$log" || fail "the screen watcher did not start"
+    start_book "$bin"
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+    grep -q "^seen" "$log" || fail "the splash never reached the screen before the cover ($(tr "\n" " " <"$log"))"
+    echo "the splash on the screen at $(sed -n 's/^seen //p' "$log") ms"
+    rm -f "$log"
+}
+
 case $check in
-    dedication | closebook | restack | cover | focus | keys | video) "check_$check" ;;
+    splash | dedication | closebook | restack | cover | focus | keys | video) "check_$check" ;;
     *) fail "no check \"$check\"" ;;
 esac
 echo "1 passed, 0 failed"
