@@ -23,6 +23,7 @@
 # that stop_x finds them all, and only them.
 
 X_DESKTOP=""
+X_DESKTOP_ENV=()
 X_PANEL_PID=""
 X_SYSTEM_BUS_PID=""
 
@@ -170,7 +171,8 @@ _x_desktop() {
             X_DESKTOP_ENV+=(XDG_CURRENT_DESKTOP=X-Cinnamon)
             wm_cmd=(cinnamon --replace)
             ;;
-        # Without compositing, as MATE comes on a machine without 3D.
+        # Without its compositor: MATE is also the desktop of machines that
+        # cannot composite, and one desktop of the five is tried that way.
         mate)
             X_DESKTOP_ENV+=(XDG_CURRENT_DESKTOP=MATE)
             wm_cmd=(marco --replace --no-composite)
@@ -222,8 +224,8 @@ _x_desktop_processes() {
     done
 }
 
-# The panel, then whatever the desktop and its buses started, then the buses
-# (stop_x ends the window manager before calling this, the server after).
+# Called first by stop_x, which ends the server after it: the panel, then
+# every process of the desktop, its window manager and buses among them.
 stop_desktop() {
     local p deadline
     [ -n "$X_DESKTOP" ] || return 0
