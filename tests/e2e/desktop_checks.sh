@@ -220,7 +220,7 @@ check_focus() {
     open_the_book
     keys "$dedication" Escape
     wait_gone "$pid" "$DEDICATION" || fail "the dedication window stayed"
-    wait_for is_active "$palette" && holds 0.5 is_active "$palette" ||
+    wait_for is_active "$palette" && holds 1 is_active "$palette" ||
         fail "after Escape on the dedication window the keyboard is with \"$(name_of "$(active_window)")\", not the palette"
 }
 
