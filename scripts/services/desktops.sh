@@ -119,9 +119,18 @@ EOF
     fi
 }
 
-# start_x DIR WM for a desktop: the server as start_x starts it, then the
-# desktop.
+# start_x DIR WM for a desktop. Cinnamon now and then ends while it loads
+# its applets on busy cores (1 start in 40 here), before anything of the
+# book runs; a log-in's launcher starts it again, and so does this, once,
+# with everything else.
 _x_start_desktop() {
+    _x_start_desktop_once "$@" && return 0
+    echo "start_x: $2 once more" >&2
+    _x_start_desktop_once "$@"
+}
+
+# The server as start_x starts it, then the desktop.
+_x_start_desktop_once() {
     X_DIR=$1
     local limit=${X_START_TIMEOUT:-40} fd
     mkdir -p "$X_DIR"
