@@ -15,8 +15,8 @@
 #               the open-book command then brings part 1 back re-centred,
 #               its palette and the contents window docked, the dedication
 #               window on top
-#   restack     with the page window widened over the contents window: a
-#               palette choice brings the contents window in front of it;
+#   restack     with the page window widened over the contents window:
+#               each palette choice brings the contents window in front of it;
 #               the scribbles command (Ctrl+B) brings the letters palette in
 #               front of the letters page window, and each choice on it the
 #               contents window; the afterword command (Ctrl+D) with the
@@ -175,15 +175,20 @@ check_restack() {
     open_the_book
     dismiss_dedication
     widen_over_contents "$page"
-    choose_on "$palette" 3
-    wait_for above "$contents" "$page" || trouble "after a palette choice the contents window is under part 1: $(order)"
+    # Each choice is a chance for a window manager that reports its
+    # stacking late to be asked with an order it has not yet shown.
+    for n in 3 5 7 2 4; do
+        choose_on "$palette" "$n"
+        wait_for above "$contents" "$page" ||
+            trouble "after choice $n on part 1's palette the contents window is under part 1: $(order)"
+    done
 
     keys "$palette" ctrl+b
     letters=$(find_window "$pid" "$LETTERS_PAGE") || fail "Ctrl+B showed no letters page window"
     lpalette=$(find_window "$pid" "$LETTERS_PALETTE") || fail "Ctrl+B showed no letters palette"
     wait_for above "$lpalette" "$letters" || trouble "after Ctrl+B the letters palette is under the page window: $(order)"
     widen_over_contents "$letters"
-    for n in 4 6; do
+    for n in 4 6 2 5; do
         choose_on "$lpalette" "$n"
         wait_for above "$contents" "$letters" ||
             trouble "after choice $n on the letters palette the contents window is under the page window: $(order)"
