@@ -13,8 +13,12 @@
 #                      xfwm4 and kwin a session bus of their own as well.
 #   stop_x             stops what start_x started; safe to call twice, and
 #                      from a subshell.
+#
+# WM may also be a whole desktop (gnome-x11, plasma, xfce, cinnamon or mate):
+# see desktops.sh.
 
 source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 
 X_DISPLAY=""
 X_PID=""
@@ -87,6 +91,10 @@ _x_managed() {
 }
 
 start_x() {
+    if is_desktop "${2:-}"; then
+        _x_start_desktop "$@"
+        return
+    fi
     X_DIR=${1:?start_x needs a directory}
     local wm=${2:-openbox} limit=${X_START_TIMEOUT:-10} fd own=()
     case $wm in
@@ -153,6 +161,7 @@ start_x() {
 }
 
 stop_x() {
+    stop_desktop
     # The window manager first: it would only complain of the lost server.
     stop_process "$X_WM_PID"
     stop_process "$X_BUS_PID"
