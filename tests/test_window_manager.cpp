@@ -48,7 +48,7 @@ class TFakeWindowManager : public TWindowManager {
         return hints[w].tool && !b_.toolsEstimatedAsNormal ? b_.toolFrame : b_.frame;
     }
     bool Mapped(QWidget* w) override { return w->isVisible(); }
-    bool AwaitMapped(QWidget* w, std::chrono::milliseconds) override {
+    bool AwaitShown(QWidget* w, std::chrono::milliseconds) override {
         // Framed and placed as it is mapped.
         if (!placed.count(w) && w->isVisible()) {
             placed.insert(w);
