@@ -349,9 +349,13 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         if (!w) return;
         if (HowToBringBack(was) == TBringBack::ActivateAsPager) {
             // Kept mapped while minimised (mutter, muffin): a map request
-            // changes nothing; brought back as the reader's taskbar would.
+            // changes nothing; brought back as the reader's taskbar would,
+            // which gives it the keyboard too: back to the window that had
+            // it, since a window back from the taskbar only comes forward.
+            QWidget* active = QApplication::activeWindow();
             AskWindowManager(c_, w, Atom("_NET_ACTIVE_WINDOW"), {kFromPager, input_->Now(), 0});
             Intend(w);
+            if (active && active != window && active->isVisible()) Activate(active);
         } else {
             // Mapped again, which is how a client asks to have an iconic
             // window back: the toolkit does so only where it saw the window
