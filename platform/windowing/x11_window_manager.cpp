@@ -13,7 +13,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -98,8 +97,9 @@ constexpr const char* kAtoms[] = {
 class WmWatch {
   public:
     explicit WmWatch(xcb_window_t root) : root_(root) {
-        const char* display = std::getenv("DISPLAY");
-        c_ = xcb_connect(display, nullptr);
+        // The toolkit's display, however it was named.
+        const std::string display = ToolkitDisplayName();
+        c_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
         if (xcb_connection_has_error(c_)) {
             xcb_disconnect(c_);
             c_ = nullptr;
@@ -244,8 +244,10 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         const xcb_window_t w = Native(window);
         if (!w) return false;
         // Framed as well, where the window manager tells frames: some set
-        // the frame's extents only after they map the window (kwin).
-        const bool tellsFrames = Supports("_NET_FRAME_EXTENTS");
+        // the frame's extents only after they map the window (kwin). One
+        // without a border has nothing to tell, and some never do (mutter).
+        const bool tellsFrames =
+            Supports("_NET_FRAME_EXTENTS") && !(window->windowFlags() & Qt::FramelessWindowHint);
         const Seen seen = AwaitWindowManager(window, bound, [tellsFrames](const Seen& s) {
             std::vector<TAwaited> unmet;
             if (!s.window.mapped) unmet.push_back(TAwaited::Mapping);
@@ -273,8 +275,8 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         // flag the window instead of activating it.
         AskWindowManager(c_, w, Atom("_NET_ACTIVE_WINDOW"),
                          {kFromApplication, input_->Now(), active ? Native(active) : 0u});
-        // Raised with it.
-        Intend(w);
+        // Not counted as a restack: some raise the window they activate,
+        // others (kwin) do not.
     }
 
     void Raise(QWidget* window) override {
@@ -354,7 +356,6 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
             // it, since a window back from the taskbar only comes forward.
             QWidget* active = QApplication::activeWindow();
             AskWindowManager(c_, w, Atom("_NET_ACTIVE_WINDOW"), {kFromPager, input_->Now(), 0});
-            Intend(w);
             if (active && active != window && active->isVisible()) Activate(active);
         } else {
             // Mapped again, which is how a client asks to have an iconic
@@ -662,17 +663,16 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
             std::erase_if(left, [&](TAwaited a) { return !patience_.Awaits(tool, a); });
             return left;
         };
-        for (;;) {
+        for (;; watching = watch_.Connection()) {
             const Seen seen = Read(watching ? watching : c_, w);
             const std::vector<TAwaited> left = waited(seen);
-            if (left.empty()) return seen;
-            if (!watching || !watch_.WaitUntil(deadline)) {
-                if (std::chrono::steady_clock::now() < deadline && watching) continue;
-                // Only what is still missing once the bound has passed.
-                const Seen last = Read(c_, w);
-                for (TAwaited a : waited(last)) patience_.Missed(tool, a);
-                return last;
+            // Without a connection of its own to wait on, the book does not.
+            if (left.empty() || !watching) return seen;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                for (TAwaited a : left) patience_.Missed(tool, a);
+                return seen;
             }
+            watch_.WaitUntil(deadline);
         }
     }
 
