@@ -126,20 +126,17 @@ class WmWatch {
     }
     void Forget(xcb_window_t w) { watched_.erase(w); }
 
-    // Reads off what has come; true when the root window's property `atom`
-    // changed meanwhile.
-    std::set<xcb_atom_t> Drain() {
-        std::set<xcb_atom_t> rootChanged;
-        if (!Usable()) return rootChanged;
+    // Reads off what has come, keeping which of the root window's
+    // properties changed.
+    void Drain() {
+        if (!Usable()) return;
         while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
             if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
                 const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-                if (p->window == root_) rootChanged.insert(p->atom);
+                if (p->window == root_) changed_.insert(p->atom);
             }
             free(e);
         }
-        changed_.insert(rootChanged.begin(), rootChanged.end());
-        return rootChanged;
     }
     // Whether the root window's property changed since last asked.
     bool TakeChanged(xcb_atom_t atom) { return changed_.erase(atom) > 0; }
