@@ -268,6 +268,25 @@ class TestFrameModel : public QObject {
         QCOMPARE(main.State(), askMaximised ? wsMaximized : wsNormal);
     }
 
+    // Minimised a moment before the book asks, its reports not yet read:
+    // the window manager's word, taken at once, brings it back all the same.
+    void aMinimiseNotYetSettledCounts() {
+        TDesktopFrames d = Desktop();
+        TFormFrame main(d, bsSizeable);
+        main.Loaded();
+        const TRect area = Rect(0, 0, 1024, 768);
+        main.Shown(area, true, t0);
+        main.AskMaximised(area, area, true, t0);
+        main.Settle(Framed({0, 19, 0, 0}, area, true), area, t0 + 10ms);
+        QVERIFY(!main.AskMaximised(area, area, true, t0 + 1s).unminimise);
+        main.SeenMinimised();
+        QVERIFY(main.AskMaximised(area, area, true, t0 + 1s).unminimise);
+        // A hidden window is not taken for minimised.
+        TFormFrame hidden(d, bsSizeable);
+        hidden.SeenMinimised();
+        QVERIFY(!hidden.Minimised());
+    }
+
     void hidingForgetsTheRequest() {
         TDesktopFrames d = Desktop();
         TFormFrame w(d, bsToolWindow);

@@ -145,6 +145,11 @@ class TFormFrame {
     }
     // The transition the window manager's reports drive.
     TFrameStep Settle(const TWmView& wm, const TRect& frame, TClockTime now);
+    // The window manager says now that the window is minimised, before
+    // its reports have been read: what the book asks next brings it back.
+    void SeenMinimised() {
+        if (placement_ != TPlacement::Hidden) minimised_ = true;
+    }
 
     // The book asks for a window state; the frame reads back at once.
     TFrameStep AskMaximised(const TRect& frame, const TRect& workArea, bool visible,
