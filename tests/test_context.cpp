@@ -40,7 +40,7 @@ class TNotingWindowManager final : public TWindowManager {
     void RequestFrameEstimate(QWidget*) override {}
     std::optional<TMargins> TakeFrameEstimate(QWidget*) override { return std::nullopt; }
     bool Mapped(QWidget*) override { return false; }
-    bool AwaitMapped(QWidget*, std::chrono::milliseconds) override { return false; }
+    bool AwaitShown(QWidget*, std::chrono::milliseconds) override { return false; }
     void Activate(QWidget*) override {}
     void Raise(QWidget*) override {}
     void Unminimise(QWidget*) override {}

@@ -6,6 +6,8 @@
 // estimate with a normal window's frame; kwin frames every window 0,41,0,0
 // and never answers an estimate.
 #include <QTest>
+#include <algorithm>
+#include <map>
 
 #include "platform/windowing/frame_model.h"
 
@@ -45,9 +47,48 @@ TWmView Framed(const TMargins& m, const TRect& frame, bool maximised = false) {
     return {maximised, false, m, frame};
 }
 
+// A window manager as seen from the X server, playing what mutter, muffin
+// and kwin were measured doing: each restack carried out at once, the
+// stacking list published only when told to (after the next request may
+// already have been sent).
+struct LaggingStacker {
+    using W = TStackingIntent::Window;
+    std::vector<W> real, published;
+    std::map<W, int> layer;  // the book's windows on the screen
+    TStackingIntent::Layers Layers() const {
+        return [this](W w) -> std::optional<int> {
+            const auto it = layer.find(w);
+            return it == layer.end() ? std::nullopt : std::optional(it->second);
+        };
+    }
+    void Restack(W w, W sibling) {
+        std::erase(real, w);
+        auto it = std::find(real.begin(), real.end(), sibling);
+        real.insert(it == real.end() ? real.end() : it + 1, w);
+    }
+    void Publish() { published = real; }
+    bool Above(W a, W b) const {
+        return std::find(real.begin(), real.end(), a) > std::find(real.begin(), real.end(), b);
+    }
+    // The book's raise: the sibling from its own order, brought up to date
+    // with the list as published now.
+    void Raise(TStackingIntent& intent, W w, TClockTime now) {
+        intent.Published(published, Layers(), now);
+        const W sibling = intent.SiblingFor(w, Layers());
+        if (!sibling) return;
+        Restack(w, sibling);
+        intent.Asked(w, sibling, now);
+    }
+};
+
+// The book's windows: the cover below the stay-on-top ones; another
+// program's window among them.
+enum : TStackingIntent::Window { kMain = 1, kPage, kPalette, kContents, kOther };
+
 }  // namespace
 
 Q_DECLARE_METATYPE(TMargins)
+Q_DECLARE_METATYPE(TWmWindow)
 
 class TestFrameModel : public QObject {
     Q_OBJECT
@@ -227,6 +268,25 @@ class TestFrameModel : public QObject {
         QCOMPARE(main.State(), askMaximised ? wsMaximized : wsNormal);
     }
 
+    // Minimised a moment before the book asks, its reports not yet read:
+    // the window manager's word, taken at once, brings it back all the same.
+    void aMinimiseNotYetSettledCounts() {
+        TDesktopFrames d = Desktop();
+        TFormFrame main(d, bsSizeable);
+        main.Loaded();
+        const TRect area = Rect(0, 0, 1024, 768);
+        main.Shown(area, true, t0);
+        main.AskMaximised(area, area, true, t0);
+        main.Settle(Framed({0, 19, 0, 0}, area, true), area, t0 + 10ms);
+        QVERIFY(!main.AskMaximised(area, area, true, t0 + 1s).unminimise);
+        main.SeenMinimised();
+        QVERIFY(main.AskMaximised(area, area, true, t0 + 1s).unminimise);
+        // A hidden window is not taken for minimised.
+        TFormFrame hidden(d, bsSizeable);
+        hidden.SeenMinimised();
+        QVERIFY(!hidden.Minimised());
+    }
+
     void hidingForgetsTheRequest() {
         TDesktopFrames d = Desktop();
         TFormFrame w(d, bsToolWindow);
@@ -240,6 +300,167 @@ class TestFrameModel : public QObject {
         // Shown where nothing reports: placed, nothing awaited.
         QVERIFY(!w.Shown(Rect(0, 0, 10, 10), false, t0).wake);
         QCOMPARE(w.Placement(), TPlacement::OnGuess);
+    }
+
+    // Two raises in one handler (a palette choice shows the page window, then
+    // brings the contents window in front of it) against a list published
+    // late: the second is named above the first, not above what the stale
+    // list says is uppermost.
+    void raisesInOneHandlerKeepTheBooksOrder() {
+        LaggingStacker wm;
+        wm.layer = {{kMain, 0}, {kPage, 1}, {kPalette, 1}, {kContents, 1}};
+        wm.real = {kMain, kOther, kPage, kContents, kPalette};
+        wm.Publish();
+        TStackingIntent intent;
+        wm.Raise(intent, kPage, t0);
+        wm.Raise(intent, kContents, t0 + 1ms);
+        QVERIFY(wm.Above(kContents, kPage));
+        QVERIFY(wm.Above(kPage, kPalette));
+        // The window manager catches up, and a later handler goes on from
+        // there; then the letters palette is chosen from twice more.
+        wm.Publish();
+        wm.Raise(intent, kPage, t0 + 50ms);
+        wm.Raise(intent, kContents, t0 + 51ms);
+        wm.Raise(intent, kPage, t0 + 52ms);
+        wm.Raise(intent, kContents, t0 + 53ms);
+        QVERIFY(wm.Above(kContents, kPage));
+        QCOMPARE(intent.Order(),
+                 (std::vector<TStackingIntent::Window>{kMain, kPalette, kPage, kContents}));
+    }
+
+    // Once the list shows what the book asked, it is the order: the reader's
+    // own restack (a click on the palette) counts. A request the window
+    // manager never carries out is given up after a while.
+    void thePublishedOrderCountsOnceUpToDate() {
+        LaggingStacker wm;
+        wm.layer = {{kMain, 0}, {kPage, 1}, {kPalette, 1}, {kContents, 1}};
+        wm.real = {kMain, kPalette, kPage, kContents};
+        wm.Publish();
+        TStackingIntent intent;
+        wm.Raise(intent, kPage, t0);
+        QVERIFY(!intent.Settled());
+        wm.Publish();
+        wm.Restack(kPalette, kPage);  // the reader clicks the palette
+        wm.Publish();
+        wm.Raise(intent, kContents, t0 + 10ms);
+        QVERIFY(wm.Above(kContents, kPalette));
+
+        // Refused: the list never changes; the book believes its request
+        // until its patience ends, then the window manager's order stands.
+        TStackingIntent stubborn;
+        const std::vector<TStackingIntent::Window> fixed{kMain, kPage, kContents, kPalette};
+        stubborn.Published(fixed, wm.Layers(), t0);
+        stubborn.Asked(kPage, kPalette, t0);
+        stubborn.Published(fixed, wm.Layers(), t0 + 10ms);
+        QCOMPARE(stubborn.SiblingFor(kContents, wm.Layers()), kPage);
+        stubborn.Published(fixed, wm.Layers(), t0 + TStackingIntent::kPatience);
+        QVERIFY(stubborn.Settled());
+        QCOMPARE(stubborn.SiblingFor(kContents, wm.Layers()), kPalette);
+    }
+
+    // The cover is raised among its own layer only, never named above a
+    // stay-on-top window; a window hidden leaves the order, one just mapped
+    // joins it where the list shows it even while the book waits.
+    void layersAndWindowsComingAndGoing() {
+        LaggingStacker wm;
+        wm.layer = {{kMain, 0}, {kPage, 1}, {kPalette, 1}};
+        TStackingIntent intent;
+        intent.Published({kOther, kMain, kPage, kPalette}, wm.Layers(), t0);
+        QCOMPARE(intent.SiblingFor(kMain, wm.Layers()), TStackingIntent::Window(0));
+        intent.Asked(kPage, kPalette, t0);
+        wm.layer[kContents] = 1;
+        intent.Published({kMain, kPage, kPalette, kContents}, wm.Layers(), t0 + 1ms);
+        QCOMPARE(intent.Order(),
+                 (std::vector<TStackingIntent::Window>{kMain, kPalette, kPage, kContents}));
+        wm.layer.erase(kPage);
+        intent.Published({kMain, kPage, kPalette, kContents}, wm.Layers(), t0 + 2ms);
+        QCOMPARE(intent.SiblingFor(kPalette, wm.Layers()), kContents);
+    }
+
+    // Minimised is WM_STATE's iconic state or EWMH's hidden one, whatever the
+    // map state; and how such a window is asked back depends on whether the
+    // window manager keeps it mapped. A window manager plays each row: a
+    // map request reaches only one that unmapped the window, an activation
+    // from a pager brings it back on every one.
+    void minimisedWindowsComeBack_data() {
+        QTest::addColumn<TWmWindow>("window");
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<bool>("keepsMapped");
+        const auto I = TIcccmState::Iconic, N = TIcccmState::Normal;
+        QTest::newRow("unmapped when minimised (openbox)")
+            << TWmWindow{false, I, true} << true << false;
+        QTest::newRow("iconic only, unmapped (icewm)")
+            << TWmWindow{false, I, false} << true << false;
+        QTest::newRow("kept mapped (mutter, muffin)") << TWmWindow{true, I, true} << true << true;
+        QTest::newRow("hidden, kept mapped") << TWmWindow{true, N, true} << true << true;
+        QTest::newRow("on the screen") << TWmWindow{true, N, false} << false << false;
+    }
+    void minimisedWindowsComeBack() {
+        QFETCH(TWmWindow, window);
+        QFETCH(bool, minimised);
+        QFETCH(bool, keepsMapped);
+        QCOMPARE(Minimised(window), minimised);
+        QCOMPARE(OnScreen(window), !minimised);
+        if (!minimised) return;
+        TWmWindow wm = window;
+        // The window manager: a map request changes only an unmapped window.
+        if (HowToBringBack(window) == TBringBack::Map) {
+            if (!wm.mapped) wm = {true, TIcccmState::Normal, false};
+        } else {
+            wm = {true, TIcccmState::Normal, false};
+        }
+        QVERIFY(OnScreen(wm));
+        QCOMPARE(HowToBringBack(window) == TBringBack::ActivateAsPager, keepsMapped);
+    }
+
+    // A window hidden and shown at once: until the window manager has taken
+    // in the withdrawal (WM_STATE gone or withdrawn) it must not be mapped
+    // again. One that takes its time (icewm) plays it: a map before then
+    // loses the window.
+    void aSlowWithdrawal() {
+        struct SlowWithdrawer {
+            TWmWindow w{true, TIcccmState::Normal, false};
+            int turnsLeft = 0;
+            bool lost = false;
+            void Unmap() {
+                w.mapped = false;
+                turnsLeft = 3;
+            }
+            void Turn() {
+                if (turnsLeft > 0 && --turnsLeft == 0) w.state = TIcccmState::None;
+            }
+            void Map() {
+                lost = StillWithdrawing(w);
+                w.mapped = true;
+                if (!lost) w.state = TIcccmState::Normal;
+            }
+        } wm;
+        QVERIFY(!StillWithdrawing(wm.w));
+        wm.Unmap();
+        int waited = 0;
+        while (StillWithdrawing(wm.w) && waited < 10) {
+            wm.Turn();
+            ++waited;
+        }
+        QCOMPARE(waited, 3);
+        wm.Map();
+        QVERIFY(!wm.lost);
+        QVERIFY(OnScreen(wm.w));
+        // Never withdrawn by the window manager: a window not yet managed
+        // (first shown) waits for nothing.
+        QVERIFY(!StillWithdrawing({false, TIcccmState::None, false}));
+        QVERIFY(!StillWithdrawing({false, TIcccmState::Withdrawn, false}));
+    }
+
+    // A window manager that once let a bound pass without framing a tool
+    // window is not waited for again for tool windows, still for others.
+    void patienceIsLostPerKindOfWindow() {
+        TWmPatience p;
+        QVERIFY(p.Awaits(true, TAwaited::Frame));
+        p.Missed(true, TAwaited::Frame);
+        QVERIFY(!p.Awaits(true, TAwaited::Frame));
+        QVERIFY(p.Awaits(false, TAwaited::Frame));
+        QVERIFY(p.Awaits(true, TAwaited::Mapping));
     }
 };
 

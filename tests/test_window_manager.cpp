@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TFakeWindowManager : public TWindowManager {
+class TFakeWindowManager : public QObject, public TWindowManager {
   public:
     struct Behaviour {
         TMargins frame;      // a normal window's frame
@@ -26,7 +26,7 @@ class TFakeWindowManager : public TWindowManager {
         bool toolsEstimatedAsNormal = false;
         QPoint moves;  // where it puts a window shown, from where it was asked
     };
-    explicit TFakeWindowManager(Behaviour b) : b_(b) {}
+    explicit TFakeWindowManager(Behaviour b) : b_(b) { qApp->installEventFilter(this); }
 
     TMargins GuessFrame(TFormBorderStyle s) const override {
         return s == bsNone                             ? TMargins{}
@@ -48,7 +48,7 @@ class TFakeWindowManager : public TWindowManager {
         return hints[w].tool && !b_.toolsEstimatedAsNormal ? b_.toolFrame : b_.frame;
     }
     bool Mapped(QWidget* w) override { return w->isVisible(); }
-    bool AwaitMapped(QWidget* w, std::chrono::milliseconds) override {
+    bool AwaitShown(QWidget* w, std::chrono::milliseconds) override {
         // Framed and placed as it is mapped.
         if (!placed.count(w) && w->isVisible()) {
             placed.insert(w);
@@ -65,11 +65,22 @@ class TFakeWindowManager : public TWindowManager {
     }
     void ApplyHints(QWidget* w, const TWmHints& h) override { hints[w] = h; }
     void Flush() override {}
+    // A window manager slow to take in a withdrawal (icewm): a window mapped
+    // again before it has is lost, withdrawn while the book shows it.
+    void AwaitWithdrawn(QWidget* w, std::chrono::milliseconds) override { withdrawing.erase(w); }
+    void Mapping(QWidget* w) override {
+        if (withdrawing.erase(w)) lost.insert(w);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Hide && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            withdrawing.insert(static_cast<QWidget*>(o));
+        return false;
+    }
 
     TMargins FrameOf(QWidget* w) { return hints[w].tool ? b_.toolFrame : b_.frame; }
 
     std::map<QWidget*, TWmHints> hints;
-    std::set<QWidget*> asked, placed;
+    std::set<QWidget*> asked, placed, withdrawing, lost;
     int estimatesRead = 0;
 
   private:
@@ -159,6 +170,21 @@ class TestWindowManager : public QObject {
         QTRY_COMPARE(w->Frame().Placement(), TPlacement::OnKnown);
         QCOMPARE(w->Left(), 40);
         QCOMPARE(w->Top(), 30);
+    }
+
+    // Closed and shown again in one handler (close-the-book shows the about
+    // window it has just closed): the window waits until the window manager
+    // has taken in the withdrawal, and stays the window manager's.
+    void aWindowShownAgainAtOnceWaitsForItsWithdrawal() {
+        TFakeWindowManager* wm = Install({{1, 20, 1, 5}, {1, 20, 1, 1}, true, false, {}});
+        TTestForm* w = Window("bsToolWindow");
+        w->Show();
+        QCOMPARE(wm->withdrawing.size(), std::size_t(0));
+        w->Close();
+        QVERIFY(wm->withdrawing.count(WindowOf(*w)));
+        w->Show();
+        QVERIFY(!wm->lost.count(WindowOf(*w)));
+        QVERIFY(WindowOf(*w)->isVisible());
     }
 };
 

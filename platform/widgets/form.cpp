@@ -464,11 +464,6 @@ void TForm::WindowCloseRequested() {
 }
 
 namespace {
-// How long Update waits for a window just shown to be exposed, at start-up
-// (the splash, before any message is handled): the X server exposes it
-// within tens of milliseconds of the window manager's mapping it; a window
-// manager that does not answer gets the splash painted unseen after this.
-constexpr std::chrono::milliseconds kExposureBound{500};
 // A compositor draws a frame every 16 ms or so: a few of them, at most.
 constexpr std::chrono::milliseconds kDrawnBound{250};
 }  // namespace
@@ -476,21 +471,19 @@ constexpr std::chrono::milliseconds kDrawnBound{250};
 void TForm::Update() {
     if (!visible_) return;
     QWidget* w = window_;
-    // On X the window must be mapped before it can be painted, and only the
-    // event loop learns that; at start-up nothing else is queued yet.
-    // Headless platforms paint into memory at once. The wait sleeps: a
-    // polling one takes the processor the window manager and the X server
-    // need to map the window.
-    // What is painted now must reach the screen, where a compositing window
-    // manager would otherwise show the window only frames later.
+    // On X the window must be mapped before it can be painted: the same
+    // wait as Show's, paid once (Show has mostly waited already), then
+    // the exposure, which only the event loop learns of and which the X
+    // server sends as it maps the window; at start-up nothing else is
+    // queued yet. Headless platforms paint into memory at once.
     WindowManager().FollowDrawing(w);
     QTimer patience;
     patience.setSingleShot(true);
-    patience.start(kExposureBound);
-    while (HasDisplay() && (!w->windowHandle() || !w->windowHandle()->isExposed()) &&
-           patience.isActive())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::WaitForMoreEvents);
+    patience.start(kShownBound);
+    if (HasDisplay() && WindowManager().AwaitShown(w, kShownBound))
+        while ((!w->windowHandle() || !w->windowHandle()->isExposed()) && patience.isActive())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
     w->repaint();
     WindowManager().Painted(w);
     // Only the drawing of the screen is waited for, before any other window

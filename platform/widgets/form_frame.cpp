@@ -251,6 +251,11 @@ void TForm::PlaceClient() {
 void TForm::SetWindowState(TWindowState v) {
     if (v == wsMinimized) v = wsNormal;  // the book never minimises a window itself
     const bool asks = AwaitsReports();
+    // Minimised by the reader a moment ago: the window manager's word now,
+    // not once its reports have settled.
+    if (asks && window_->isVisible())
+        if (const auto s = WindowManager().State(window_); s && s->minimised)
+            frame_.SeenMinimised();
     if (v == wsMaximized)
         Apply(frame_.AskMaximised(BoundsRect(), Screen->WorkAreaRect(), asks, Now()));
     else

@@ -15,14 +15,6 @@
 
 namespace {
 
-// How long Show waits for the window manager to map a window it brings up
-// (so that it can be activated before whatever the handler raises next),
-// and to frame the first window of a style (so that the rest of the handler
-// reads real frames). openbox, metacity, xfwm4, icewm and kwin map a window
-// within 10-50 ms here; ten times that allows for a loaded machine, and a
-// window manager that does not answer holds a handler up this long.
-constexpr std::chrono::milliseconds kMappedBound{500};
-
 bool ToolStyle(TFormBorderStyle s) {
     return s == bsToolWindow || s == bsSizeToolWin;
 }
@@ -71,6 +63,9 @@ void TForm::SetVisible(bool visible) {
             position_ = poDesigned;
         }
         visible_ = true;
+        // Hidden a moment ago (closed and shown again in one handler): the
+        // window manager takes the window in anew only once it has seen it go.
+        if (shownBefore_) WindowManager().AwaitWithdrawn(window_, kShownBound);
         PushBounds();
         ApplyHints();
         if (frame_.State() == wsMaximized)
@@ -150,7 +145,7 @@ void TForm::Show() {
     // window is mapped, after whatever the handler raises next, and the
     // window manager would stack the window above that: the book waits for
     // the mapping and asks at once, in order.
-    const bool mapped = WindowManager().AwaitMapped(window_, kMappedBound);
+    const bool mapped = WindowManager().AwaitShown(window_, kShownBound);
     LearnFrameOfStyle();
     if (appearing) {
         // A window that appears takes the keyboard.

@@ -1,5 +1,7 @@
 #include "platform/windowing/frame_model.h"
 
+#include <algorithm>
+
 #include "platform/core/context.h"
 
 namespace {
@@ -216,4 +218,89 @@ TFrameStep TFormFrame::AskNormal(bool visible, TClockTime now) {
     step.restore = true;
     step.unminimise = minimised_;
     return step;
+}
+
+bool Minimised(const TWmWindow& w) {
+    return w.state == TIcccmState::Iconic || w.hidden;
+}
+
+bool StillWithdrawing(const TWmWindow& w) {
+    return !w.mapped && (w.state == TIcccmState::Normal || w.state == TIcccmState::Iconic);
+}
+
+bool OnScreen(const TWmWindow& w) {
+    return w.mapped && w.state == TIcccmState::Normal && !w.hidden;
+}
+
+TBringBack HowToBringBack(const TWmWindow& w) {
+    return w.mapped && Minimised(w) ? TBringBack::ActivateAsPager : TBringBack::Map;
+}
+
+namespace {
+
+using Window = TStackingIntent::Window;
+
+std::ptrdiff_t IndexOf(const std::vector<Window>& order, Window w) {
+    const auto it = std::find(order.begin(), order.end(), w);
+    return it == order.end() ? -1 : it - order.begin();
+}
+
+}  // namespace
+
+void TStackingIntent::Published(const std::vector<Window>& order, const Layers& layers,
+                                TClockTime now) {
+    std::vector<Window> ours;
+    for (Window w : order)
+        if (layers(w)) ours.push_back(w);
+    // A request is carried out once the list shows it, or moot once either
+    // window has left it; one the window manager lets wait is given up.
+    std::erase_if(pending_, [&](const Request& r) {
+        const auto w = IndexOf(ours, r.window), s = IndexOf(ours, r.sibling);
+        return w < 0 || s < 0 || w > s || now >= r.deadline;
+    });
+    if (pending_.empty()) {
+        order_ = std::move(ours);
+        return;
+    }
+    // Not yet up to date: the book's own order stands, with what it has not
+    // seen (a window just mapped) where the list shows it, and without what
+    // the window manager no longer keeps.
+    std::erase_if(order_, [&](Window w) { return !layers(w); });
+    for (std::size_t i = ours.size(); i-- > 0;) {
+        if (IndexOf(order_, ours[i]) >= 0) continue;
+        auto at = std::ptrdiff_t(order_.size());
+        for (std::size_t j = i + 1; j < ours.size(); ++j)
+            if (const auto k = IndexOf(order_, ours[j]); k >= 0) {
+                at = k;
+                break;
+            }
+        order_.insert(order_.begin() + at, ours[i]);
+    }
+}
+
+Window TStackingIntent::SiblingFor(Window w, const Layers& layers) const {
+    const std::optional<int> layer = layers(w);
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        if (*it == w) return 0;
+        const std::optional<int> l = layers(*it);
+        if (l && (!layer || *l <= *layer)) return *it;
+    }
+    return 0;
+}
+
+void TStackingIntent::Asked(Window w, Window sibling, TClockTime now) {
+    if (!sibling || sibling == w) return;
+    std::erase(order_, w);
+    const auto s = IndexOf(order_, sibling);
+    order_.insert(s < 0 ? order_.end() : order_.begin() + s + 1, w);
+    // What this request undoes is no longer asked for.
+    std::erase_if(pending_, [this](const Request& r) {
+        return IndexOf(order_, r.window) < IndexOf(order_, r.sibling);
+    });
+    pending_.push_back({w, sibling, now + kPatience});
+}
+
+void TStackingIntent::Gone(Window w) {
+    std::erase(order_, w);
+    std::erase_if(pending_, [w](const Request& r) { return r.window == w || r.sibling == w; });
 }

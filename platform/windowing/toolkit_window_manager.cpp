@@ -34,7 +34,7 @@ class ToolkitWindowManager final : public TWindowManager {
     std::optional<TMargins> TakeFrameEstimate(QWidget*) override { return std::nullopt; }
 
     bool Mapped(QWidget* window) override { return window->isVisible(); }
-    bool AwaitMapped(QWidget* window, std::chrono::milliseconds) override { return Mapped(window); }
+    bool AwaitShown(QWidget* window, std::chrono::milliseconds) override { return Mapped(window); }
 
     void Activate(QWidget* window) override { window->activateWindow(); }
     void Raise(QWidget* window) override { window->raise(); }

@@ -1,3 +1,6 @@
+#include <QGuiApplication>
+
+#include "platform/windowing/window_managers.h"
 #include "platform/windowing/window_system.h"
 
 // After the toolkit's headers: Xlib's macros (Status, Bool) break them.
@@ -22,4 +25,10 @@ int DisplayLost(Display*) {
 
 void EndAtOnceWhenTheDisplayIsLost() {
     if (CurrentWindowSystem() == TWindowSystem::X11) XSetIOErrorHandler(DisplayLost);
+}
+
+std::string ToolkitDisplayName() {
+    auto* x = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x ? x->display() : nullptr;
+    return display ? XDisplayString(display) : "";
 }

@@ -2,12 +2,14 @@
 // of a window's state changes the moment the program asks, long before the
 // window manager has acted.
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QInputEvent>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -16,9 +18,9 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/windowing/frame_model.h"
 #include "platform/windowing/window_manager.h"
 #include "platform/windowing/window_managers.h"
 
@@ -57,17 +59,114 @@ void AskWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t what,
 
 // _NET_ACTIVE_WINDOW's and _NET_WM_STATE's source: an application.
 constexpr uint32_t kFromApplication = 1;
-// _NET_ACTIVE_WINDOW's source for what the reader did directly (as a pager
-// does).
-constexpr uint32_t kFromReader = 2;
+// _NET_ACTIVE_WINDOW's source for what the reader asked through a pager or
+// taskbar, or did directly: focus-stealing prevention lets it through.
+constexpr uint32_t kFromPager = 2;
 // _NET_RESTACK_WINDOW's source.
 constexpr uint32_t kRestackSource = 2;
 // _NET_WM_STATE's action.
 constexpr uint32_t kStateAdd = 1;
 
+// Every atom the book names, interned in one go at the start.
+constexpr const char* kAtoms[] = {
+    "WM_STATE",
+    "_MOTIF_WM_HINTS",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_CLIENT_LIST_STACKING",
+    "_NET_FRAME_EXTENTS",
+    "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_RESTACK_WINDOW",
+    "_NET_SUPPORTED",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+};
+
+// A connection of the book's own to the X server, beside the toolkit's:
+// the toolkit reads the events of its own connection on a thread of its
+// own and hands them on only from the event loop, which a handler waiting
+// for the window manager must not run. This one is told of the book's
+// windows' mapping and properties, and of the root window's, and is read
+// while the book waits, with poll(); between waits its events are only
+// read off.
+class WmWatch {
+  public:
+    explicit WmWatch(xcb_window_t root) : root_(root) {
+        // The toolkit's display, however it was named.
+        const std::string display = ToolkitDisplayName();
+        c_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+        if (xcb_connection_has_error(c_)) {
+            xcb_disconnect(c_);
+            c_ = nullptr;
+            return;
+        }
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+        reader_ = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
+        QObject::connect(reader_, &QSocketNotifier::activated, [this] { Drain(); });
+    }
+    ~WmWatch() {
+        delete reader_;
+        if (c_) xcb_disconnect(c_);
+    }
+    xcb_connection_t* Connection() const { return Usable() ? c_ : nullptr; }
+    bool Usable() const { return c_ && !xcb_connection_has_error(c_); }
+
+    void Watch(xcb_window_t w) {
+        if (!Usable() || !watched_.insert(w).second) return;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+    void Forget(xcb_window_t w) { watched_.erase(w); }
+
+    // Reads off what has come, keeping which of the root window's
+    // properties changed.
+    void Drain() {
+        if (!Usable()) return;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+                if (p->window == root_) changed_.insert(p->atom);
+            }
+            free(e);
+        }
+    }
+    // Whether the root window's property changed since last asked.
+    bool TakeChanged(xcb_atom_t atom) { return changed_.erase(atom) > 0; }
+
+    // Until something comes, or the deadline passes: false then.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline) {
+        if (!Usable()) return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+        const bool came = ::poll(&p, 1, int(left.count())) > 0;
+        Drain();
+        return came;
+    }
+
+  private:
+    xcb_window_t root_;
+    xcb_connection_t* c_ = nullptr;
+    QSocketNotifier* reader_ = nullptr;
+    std::set<xcb_window_t> watched_;
+    std::set<xcb_atom_t> changed_;
+};
+
 class X11WindowManager final : public TWindowManager, public QAbstractNativeEventFilter {
   public:
-    explicit X11WindowManager(xcb_connection_t* c) : c_(c) {
+    explicit X11WindowManager(xcb_connection_t* c)
+        : c_(c), root_(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), watch_(root_) {
+        InternAtoms();
         qApp->installNativeEventFilter(this);
         input_ = new InputTimes(this);
     }
@@ -95,16 +194,13 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         const xcb_window_t w = Native(window);
         if (!w) return std::nullopt;
         TWmState s;
-        bool vert = false, horz = false, hidden = false;
+        bool vert = false, horz = false;
         for (uint32_t a : Property(w, "_NET_WM_STATE", XCB_ATOM_ATOM)) {
             vert |= a == Atom("_NET_WM_STATE_MAXIMIZED_VERT");
             horz |= a == Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-            hidden |= a == Atom("_NET_WM_STATE_HIDDEN");
         }
-        const auto wmState = Property(w, "WM_STATE", Atom("WM_STATE"));
-        const bool iconic = !wmState.empty() && wmState[0] == 3;  // IconicState
         s.maximised = vert && horz;
-        s.minimised = hidden || iconic;
+        s.minimised = Minimised(Read(c_, w).window);
         return s;
     }
 
@@ -142,21 +238,30 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         return viewable;
     }
 
-    bool AwaitMapped(QWidget* window, std::chrono::milliseconds bound) override {
-        xcb_flush(c_);
-        // The map notification is in the toolkit's queue, which the book
-        // must not run here: the server is asked instead.
+    bool AwaitShown(QWidget* window, std::chrono::milliseconds bound) override {
+        const xcb_window_t w = Native(window);
+        if (!w) return false;
         // Framed as well, where the window manager tells frames: some set
-        // the frame's extents only after they map the window (kwin).
-        const bool tellsFrames = Supports("_NET_FRAME_EXTENTS");
-        const auto end = std::chrono::steady_clock::now() + bound;
-        bool mapped = false;
-        do {
-            mapped = mapped || Mapped(window);
-            if (mapped && (!tellsFrames || Frame(window))) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (std::chrono::steady_clock::now() < end);
-        return mapped;
+        // the frame's extents only after they map the window (kwin). One
+        // without a border has nothing to tell, and some never do (mutter).
+        const bool tellsFrames =
+            Supports("_NET_FRAME_EXTENTS") && !(window->windowFlags() & Qt::FramelessWindowHint);
+        const Seen seen = AwaitWindowManager(window, bound, [tellsFrames](const Seen& s) {
+            std::vector<TAwaited> unmet;
+            if (!s.window.mapped) unmet.push_back(TAwaited::Mapping);
+            if (!OnScreen(s.window)) unmet.push_back(TAwaited::NormalState);
+            if (tellsFrames && !s.framed) unmet.push_back(TAwaited::Frame);
+            return unmet;
+        });
+        return seen.window.mapped;
+    }
+
+    void AwaitWithdrawn(QWidget* window, std::chrono::milliseconds bound) override {
+        if (!Native(window) || window->isVisible()) return;
+        AwaitWindowManager(window, bound, [](const Seen& s) {
+            return StillWithdrawing(s.window) ? std::vector{TAwaited::Withdrawal}
+                                              : std::vector<TAwaited>{};
+        });
     }
 
     void Activate(QWidget* window) override { ActivateAs(window, kFromApplication); }
@@ -170,6 +275,8 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         // flag the window instead of activating it.
         AskWindowManager(c_, w, Atom("_NET_ACTIVE_WINDOW"),
                          {source, input_->Now(), active ? Native(active) : 0u});
+        // Not counted as a restack: some raise the window they activate,
+        // others (kwin) do not.
     }
 
     void Raise(QWidget* window) override {
@@ -179,7 +286,7 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         // managers take a raise to the top of everything from a program
         // for one it did not ask the reader about, and flag the window as
         // demanding attention instead (icewm).
-        const xcb_window_t sibling = UppermostOther(w);
+        const xcb_window_t sibling = Intend(w);
         const bool restacks = Supports("_NET_RESTACK_WINDOW");
         if (sibling && restacks) {
             AskWindowManager(c_, w, Atom("_NET_RESTACK_WINDOW"),
@@ -200,45 +307,67 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         // that has just focused a window of its choosing for the one gone
         // (xfwm4, for a window not transient for anything) refuses a
         // program's request bearing the time of the key that closed it.
-        ActivateAs(owner, kFromReader);
+        ActivateAs(owner, kFromPager);
         // It may move the keyboard on once it has seen the modal window go
         // (xfwm4 gives it to the window under the pointer, after this
         // request, one box in eight): the owner holds it for a moment.
         input_->Hold(owner, nullptr, kHandBackBound);
     }
 
-    // The program's uppermost window other than `w` in the window manager's
-    // stacking order; none when `w` is that already, or there is no other.
-    xcb_window_t UppermostOther(xcb_window_t w) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        const auto stacking = Property(root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
-        std::set<xcb_window_t> ours;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->internalWinId())
-                ours.insert(static_cast<xcb_window_t>(top->internalWinId()));
-        for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
-            if (*it == w) return XCB_NONE;
-            if (ours.count(*it)) return *it;
-        }
-        return XCB_NONE;
+    // The window `w` is to be named above to come in front of the book's
+    // other windows of its layer, by the order the book asked for; none
+    // when it is there already, or there is no other. The book now counts
+    // it there.
+    xcb_window_t Intend(xcb_window_t w) {
+        const auto layers = [this](TStackingIntent::Window x) -> std::optional<int> {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->internalWinId() == x) {
+                    const auto it = hints_.find(x);
+                    return it != hints_.end() && it->second.stayOnTop ? 1 : 0;
+                }
+            return std::nullopt;
+        };
+        const auto now = std::chrono::steady_clock::now();
+        stacking_.Published(Property(root_, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW), layers,
+                            now);
+        const xcb_window_t sibling = stacking_.SiblingFor(w, layers);
+        stacking_.Asked(w, sibling, now);
+        return sibling;
     }
 
-    // Whether the window manager says it carries out this request.
+    // Whether the window manager says it carries out this request; read
+    // again only once the window manager has changed what it says.
     bool Supports(const char* what) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        const auto supported = Property(root, "_NET_SUPPORTED", XCB_ATOM_ATOM);
-        return std::find(supported.begin(), supported.end(), Atom(what)) != supported.end();
+        watch_.Drain();
+        if (!supportedRead_ || watch_.TakeChanged(Atom("_NET_SUPPORTED")) || !watch_.Usable()) {
+            const auto supported = Property(root_, "_NET_SUPPORTED", XCB_ATOM_ATOM);
+            supported_ = {supported.begin(), supported.end()};
+            supportedRead_ = true;
+        }
+        return supported_.count(Atom(what)) > 0;
     }
 
     void Unminimise(QWidget* window) override {
+        const xcb_window_t w = Native(window);
+        const TWmWindow was = w ? Read(c_, w).window : TWmWindow{};
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();
-        // Mapped again, which is how a client asks to have an iconic window
-        // back: the toolkit does so only where it saw the window minimised.
-        if (const xcb_window_t w = Native(window)) {
+        if (!w) return;
+        if (HowToBringBack(was) == TBringBack::ActivateAsPager) {
+            // Kept mapped while minimised (mutter, muffin): a map request
+            // changes nothing; brought back as the reader's taskbar would,
+            // which gives it the keyboard too: back to the window that had
+            // it, since a window back from the taskbar only comes forward.
+            QWidget* active = QApplication::activeWindow();
+            AskWindowManager(c_, w, Atom("_NET_ACTIVE_WINDOW"), {kFromPager, input_->Now(), 0});
+            if (active && active != window && active->isVisible()) Activate(active);
+        } else {
+            // Mapped again, which is how a client asks to have an iconic
+            // window back: the toolkit does so only where it saw the window
+            // minimised.
             xcb_map_window(c_, w);
-            xcb_flush(c_);
         }
+        xcb_flush(c_);
     }
 
     void ApplyHints(QWidget* window, const TWmHints& hints) override {
@@ -332,7 +461,10 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
         switch (e->response_type & 0x7f) {
             case XCB_PROPERTY_NOTIFY: {
                 const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-                if (p->atom == Atom("_NET_FRAME_EXTENTS") && p->state == XCB_PROPERTY_NEW_VALUE)
+                if (p->window == root_ && p->atom == Atom("_NET_SUPPORTED"))
+                    supportedRead_ = false;
+                else if (p->atom == Atom("_NET_FRAME_EXTENTS") &&
+                         p->state == XCB_PROPERTY_NEW_VALUE)
                     Tell(p->window,
                          asked_.count(p->window) ? TWmReport::Estimate : TWmReport::Frame);
                 else if (p->atom == Atom("_NET_WM_STATE") || p->atom == Atom("WM_STATE"))
@@ -355,6 +487,12 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
             case XCB_UNMAP_NOTIFY: {
                 const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
                 if (u->event == u->window) Tell(u->window, TWmReport::Unmapped);
+                break;
+            }
+            case XCB_DESTROY_NOTIFY: {
+                const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(e);
+                watch_.Forget(d->window);
+                stacking_.Gone(d->window);
                 break;
             }
             default:
@@ -395,7 +533,7 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
                                           return w && now == w->windowHandle();
                                       });
                 if (taken)
-                    wm_->ActivateAs(keeper_, raised_.empty() ? kFromReader : kFromApplication);
+                    wm_->ActivateAs(keeper_, raised_.empty() ? kFromPager : kFromApplication);
                 else if (now)
                     keeper_ = nullptr;
             });
@@ -500,9 +638,107 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
             AskWindowManager(c_, w, Atom("_NET_WM_STATE"), {kStateAdd, Atom(name), 0, 1});
     }
 
+    // What the X server shows of a window now, read in one round trip.
+    struct Seen {
+        TWmWindow window;
+        bool framed = false;
+    };
+    Seen Read(xcb_connection_t* c, xcb_window_t w) const {
+        const auto attributes = xcb_get_window_attributes(c, w);
+        const auto wmState = xcb_get_property(c, 0, w, Atom("WM_STATE"), Atom("WM_STATE"), 0, 1);
+        const auto netState =
+            xcb_get_property(c, 0, w, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024);
+        const auto extents =
+            xcb_get_property(c, 0, w, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+        Seen s;
+        if (auto* a = xcb_get_window_attributes_reply(c, attributes, nullptr)) {
+            // Viewable: mapped, and so is the frame the window manager put it in.
+            s.window.mapped = a->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(a);
+        }
+        if (auto* r = xcb_get_property_reply(c, wmState, nullptr)) {
+            if (r->format == 32 && xcb_get_property_value_length(r) >= 4) {
+                switch (*static_cast<const uint32_t*>(xcb_get_property_value(r))) {
+                    case 0:
+                        s.window.state = TIcccmState::Withdrawn;
+                        break;
+                    case 1:
+                        s.window.state = TIcccmState::Normal;
+                        break;
+                    case 3:
+                        s.window.state = TIcccmState::Iconic;
+                        break;
+                    default:
+                        break;
+                }
+            }
+            free(r);
+        }
+        if (auto* r = xcb_get_property_reply(c, netState, nullptr)) {
+            if (r->format == 32) {
+                const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+                const int n = xcb_get_property_value_length(r) / 4;
+                s.window.hidden = std::find(v, v + n, Atom("_NET_WM_STATE_HIDDEN")) != v + n;
+            }
+            free(r);
+        }
+        if (auto* r = xcb_get_property_reply(c, extents, nullptr)) {
+            s.framed = r->format == 32 && xcb_get_property_value_length(r) == 16;
+            free(r);
+        }
+        return s;
+    }
+
+    // The one wait on the window manager: until `unmet` finds nothing left
+    // of what the window manager is still waited for on this kind of
+    // window, for at most `bound`. Woken by the X server's events on the
+    // window (its mapping, WM_STATE, _NET_WM_STATE, _NET_FRAME_EXTENTS), not
+    // by a clock. What the bound passes without is not waited for again.
+    template <class Unmet>
+    Seen AwaitWindowManager(QWidget* window, std::chrono::milliseconds bound, Unmet unmet) {
+        const xcb_window_t w = Native(window);
+        const auto it = hints_.find(w);
+        const bool tool = it != hints_.end() && it->second.tool;
+        xcb_connection_t* watching = watch_.Connection();
+        watch_.Watch(w);
+        // What the toolkit asked of the server is carried out before the
+        // book's own connection looks.
+        xcb_flush(c_);
+        free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        const auto waited = [&](const Seen& s) {
+            std::vector<TAwaited> left = unmet(s);
+            std::erase_if(left, [&](TAwaited a) { return !patience_.Awaits(tool, a); });
+            return left;
+        };
+        for (;; watching = watch_.Connection()) {
+            const Seen seen = Read(watching ? watching : c_, w);
+            const std::vector<TAwaited> left = waited(seen);
+            // Without a connection of its own to wait on, the book does not.
+            if (left.empty() || !watching) return seen;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                for (TAwaited a : left) patience_.Missed(tool, a);
+                return seen;
+            }
+            watch_.WaitUntil(deadline);
+        }
+    }
+
     void Tell(xcb_window_t w, TWmReport what) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->internalWinId() == w) return Report(top, what);
+    }
+
+    void InternAtoms() {
+        std::vector<xcb_intern_atom_cookie_t> cookies;
+        for (const char* name : kAtoms)
+            cookies.push_back(
+                xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name));
+        for (std::size_t i = 0; i < cookies.size(); ++i)
+            if (auto* r = xcb_intern_atom_reply(c_, cookies[i], nullptr)) {
+                atoms_[kAtoms[i]] = r->atom;
+                free(r);
+            }
     }
 
     xcb_atom_t Atom(const char* name) const {
@@ -541,6 +777,12 @@ class X11WindowManager final : public TWindowManager, public QAbstractNativeEven
     }
 
     xcb_connection_t* c_;
+    xcb_window_t root_;
+    WmWatch watch_;
+    TWmPatience patience_;
+    TStackingIntent stacking_;
+    std::set<xcb_atom_t> supported_;
+    bool supportedRead_ = false;
     mutable std::map<std::string, xcb_atom_t> atoms_;
     // Windows whose frame estimate was asked and not yet read.
     std::set<xcb_window_t> asked_;

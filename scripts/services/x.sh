@@ -2,15 +2,16 @@
 # for the end-to-end tests and the benchmarks. Sourced, not run.
 #
 #   start_x DIR [WM]   starts Xvfb (X_DEPTH bits a pixel, 24 unless set) and
-#                      WM (openbox, the default, metacity, xfwm4, icewm or
-#                      kwin), their logs in DIR; sets X_DISPLAY (":N") and
+#                      WM (openbox, the default, metacity, xfwm4, icewm,
+#                      kwin, mutter or muffin), their logs in DIR; sets X_DISPLAY (":N") and
 #                      changes neither DISPLAY nor anything else in the
 #                      environment; returns non-zero (after showing the logs)
 #                      when the server or the window manager is not ready
 #                      within X_START_TIMEOUT seconds (default 10, for kwin
-#                      20) or ends first. xfwm4, icewm and kwin get a HOME of
-#                      their own in DIR (they write their settings there),
-#                      xfwm4 and kwin a session bus of their own as well.
+#                      20) or ends first. xfwm4, icewm, kwin, mutter and
+#                      muffin get a HOME of their own in DIR (they write their
+#                      settings there), all but icewm a session bus of their
+#                      own as well.
 #   stop_x             stops what start_x started; safe to call twice, and
 #                      from a subshell.
 #
@@ -101,9 +102,9 @@ start_x() {
         openbox | metacity | xfwm4 | icewm) ;;
         # Ready in 0.3 s here, 0.5 s on two busy cores, 2 s when it could
         # still start its shortcut daemon: room for a machine under load.
-        kwin) limit=${X_START_TIMEOUT:-20} ;;
+        kwin | mutter | muffin) limit=${X_START_TIMEOUT:-20} ;;
         *)
-            echo "start_x: unknown window manager '$wm' (openbox, metacity, xfwm4, icewm or kwin)" >&2
+            echo "start_x: unknown window manager '$wm' (openbox, metacity, xfwm4, icewm, kwin, mutter or muffin)" >&2
             return 1
             ;;
     esac
@@ -122,7 +123,7 @@ start_x() {
     _x_wait "$limit" "an answer from $X_DISPLAY" _x_answers || return 1
 
     case $wm in
-        xfwm4 | icewm | kwin)
+        xfwm4 | icewm | kwin | mutter | muffin)
             mkdir -p "$X_DIR/home" && mkdir -p -m 700 "$X_DIR/run" || { _x_fail "no HOME for $wm"; return 1; }
             own=(HOME="$X_DIR/home" XDG_CONFIG_HOME="$X_DIR/home/.config"
                 XDG_CACHE_HOME="$X_DIR/home/.cache" XDG_DATA_HOME="$X_DIR/home/.local/share"
@@ -130,7 +131,7 @@ start_x() {
             ;;
     esac
     case $wm in
-        xfwm4 | kwin)
+        xfwm4 | kwin | mutter | muffin)
             _x_start_bus "$limit" || return 1
             own+=(DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$X_DIR/bus.address")")
             ;;
@@ -154,6 +155,13 @@ start_x() {
         kwin)
             env "${own[@]}" DISPLAY="$X_DISPLAY" KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb \
                 kwin_x11 --replace </dev/null >"$X_DIR/wm.log" 2>&1 &
+            ;;
+        # GNOME's and Cinnamon's window managers bare, on their defaults.
+        mutter | muffin)
+            local how=(--replace)
+            [ "$wm" = mutter ] && how=(--x11 --replace)
+            env "${own[@]}" DISPLAY="$X_DISPLAY" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
+                "$wm" "${how[@]}" </dev/null >"$X_DIR/wm.log" 2>&1 &
             ;;
     esac
     X_WM_PID=$!

@@ -4,7 +4,7 @@ set -euo pipefail
 
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/services/x.sh"
 
-# With BOOK_E2E_WM (openbox, metacity, xfwm4, icewm or kwin) the test gets
+# With BOOK_E2E_WM (openbox, metacity, xfwm4, icewm, kwin, mutter or muffin) the test gets
 # an X server and that window manager of its own: their frames differ, and
 # the book must follow each. Without it, the shared display that scripts/test starts.
 own_x() {

@@ -22,6 +22,18 @@
 #              window of the book demands attention after palette choices
 #   quit       closing the main window with the book open ends the program
 #              with status 0
+#   cover      the cover minimised by the reader comes back on the screen
+#              with the preface, the scribbles and the afterword (Ctrl+A, B,
+#              D) opened from a page window, also where the window manager
+#              keeps a minimised window mapped
+#   stacking   with the page window widened over the docked windows: after
+#              a palette choice the contents window lies above it, after a
+#              part's command with its page window open the contents window
+#              and the palette, and after the scribbles' command the letters
+#              palette, then the contents window after two choices on it
+#   goodbye    F2 then Ctrl+X (close the book) leaves the about window on
+#              the screen with its goodbye, and F2 shows it again, round
+#              after round
 #   dedication after Escape closes the dedication window the keyboard is
 #              with part 1's palette, and stays there
 #   video      while a video opened in the player plays, the keyboard stays
@@ -182,7 +194,8 @@ check_minimise() {
             echo "$BOOK_E2E_WM_NAME offers no minimise for part 1, and refuses: nothing to bring back"
             return 1
         fi
-        wait_for not viewable "$page" || fail "$1: part 1 minimised but on screen"
+        # Some keep it mapped (mutter, muffin), off the screen all the same.
+        wait_for not on_screen "$page" || fail "$1: part 1 minimised but on screen"
     }
     # A choice with part 1 on screen: the order every later case must keep.
     choose 3
@@ -296,6 +309,108 @@ check_quit() {
     [ "$status" = 0 ] || fail "the program ended with status $status"
 }
 
+stacked() {
+    local w
+    why=""
+    for w in "${@:2}"; do
+        on_screen "$w" || { why="\"$(name_of "$w")\" ($w) is not on screen"; return 1; }
+        above "$w" "$1" || { why="\"$(name_of "$w")\" ($w) is under \"$(name_of "$1")\" ($1)"; return 1; }
+    done
+}
+stack_now() { echo "the stacking $(stacking | tr '\n' ' ')"; }
+
+# Wider than the screen's middle, so that it lies over the windows docked
+# at either edge: a stacking fault then shows.
+widen() {
+    local x y w h
+    xdotool windowsize "$1" 900 300
+    read -r x y w h < <(frame_of "$1")
+    xdotool windowmove "$1" 40 "$y"
+    overlapping() {
+        read -r x _ w _ < <(frame_of "$1")
+        [ "$w" -ge 850 ] && [ "$x" -le 60 ]
+    }
+    wait_for overlapping "$1" || fail "\"$(name_of "$1")\" could not be widened: $(frame_of "$1")"
+}
+
+check_cover() {
+    local key win letters
+    open_the_book
+    dismiss_dedication
+    win=$page
+    for key in a b d; do
+        xdotool windowminimize "$main"
+        wait_for -t 3 iconic "$main" || fail "the cover could not be minimised"
+        keys "$win" ctrl+$key
+        letters=$(find_window "$pid" .....) || fail "Ctrl+$key showed no letters page"
+        wait_for on_screen "$main" ||
+            trouble "Ctrl+$key from \"$(name_of "$win")\": the cover stays minimised ($(xprop -id "$main" WM_STATE | sed -n 's/.*window state: //p'), state $(state_of "$main" | tr '\n' ' '))"
+        win=$letters
+    done
+    verdict
+}
+
+check_stacking() {
+    local page2 palette2 letters lpalette
+    open_the_book
+    dismiss_dedication
+    widen "$page"
+    choose 3
+    wait_for stacked "$page" "$contents" || trouble "after a palette choice: $why; $(stack_now)"
+
+    # Part 2's command shows its page window, then docks the contents
+    # window and the palette to it: both in front.
+    keys "$palette" ctrl+F2
+    page2=$(find_window "$pid" ..) || fail "Ctrl+F2 did not show part 2"
+    palette2=$(find_window "$pid" "   2 부") || fail "no palette after Ctrl+F2"
+    widen "$page2"
+    keys "$palette2" ctrl+F2
+    wait_for stacked "$page2" "$contents" "$palette2" ||
+        trouble "after Ctrl+F2 with part 2 open: $why; $(stack_now)"
+    palette=$palette2
+    choose 3
+    wait_for stacked "$page2" "$contents" || trouble "after a choice in part 2: $why; $(stack_now)"
+
+    # The scribbles: the letters page, its palette docked in front of it;
+    # each choice then brings the contents window in front.
+    keys "$palette2" ctrl+b
+    letters=$(find_window "$pid" .....) || fail "Ctrl+B showed no letters page"
+    lpalette=$(find_window "$pid" "   편지/낙서") || fail "no letters palette after Ctrl+B"
+    widen "$letters"
+    keys "$lpalette" ctrl+b
+    wait_for stacked "$letters" "$lpalette" || trouble "after Ctrl+B: $why; $(stack_now)"
+    palette=$lpalette
+    choose 2
+    choose 4
+    wait_for stacked "$letters" "$contents" ||
+        trouble "after two choices on the letters palette: $why; $(stack_now)"
+    verdict
+}
+
+check_goodbye() {
+    local round win about
+    local ABOUT=@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@
+    open_the_book
+    dismiss_dedication
+    win=$palette
+    for round in 1 2 3 4; do
+        keys "$win" F2
+        about=$(find_window "$pid" "$ABOUT") || fail "round $round: F2 showed no about window"
+        wait_for on_screen "$about" || trouble "round $round: F2 left the about window off the screen"
+        keys "$about" ctrl+x
+        # Closed and shown again by the one command: on the screen, and still
+        # there a moment later, once the window manager has done with it.
+        wait_for on_screen "$about" && holds 1 on_screen "$about" ||
+            trouble "round $round: after Ctrl+X the goodbye is not on the screen ($(xwininfo -id "$about" | sed -n 's/.*Map State: //p'), WM_STATE $(xprop -id "$about" WM_STATE | sed -n 's/.*window state: //p'))"
+        if on_screen "$about"; then
+            wmctrl -i -c "$about"
+            wait_for not on_screen "$about" || fail "round $round: the about window would not close"
+        fi
+        win=$main
+    done
+    verdict
+}
+
 check_dedication() {
     open_the_book
     keys "$dedication" Escape
@@ -391,7 +506,7 @@ check_keys() {
 }
 
 case $check in
-    start | placement | modal | minimise | other | taskbar | quit | keys | buttons | dedication | video) "check_$check" ;;
+    start | placement | modal | minimise | other | taskbar | quit | cover | stacking | goodbye | keys | buttons | dedication | video) "check_$check" ;;
     *) fail "no check \"$check\"" ;;
 esac
 echo "1 passed, 0 failed"

@@ -31,8 +31,10 @@
 // drive it with a clock of their own.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/core/types.h"
 
@@ -143,6 +145,11 @@ class TFormFrame {
     }
     // The transition the window manager's reports drive.
     TFrameStep Settle(const TWmView& wm, const TRect& frame, TClockTime now);
+    // The window manager says now that the window is minimised, before
+    // its reports have been read: what the book asks next brings it back.
+    void SeenMinimised() {
+        if (placement_ != TPlacement::Hidden) minimised_ = true;
+    }
 
     // The book asks for a window state; the frame reads back at once.
     TFrameStep AskMaximised(const TRect& frame, const TRect& workArea, bool visible,
@@ -172,4 +179,82 @@ class TFormFrame {
     bool loaded_ = false;
     bool widthByBook_ = false, heightByBook_ = false;
     bool centredAtShowing_ = false;
+};
+
+// What the X server shows of a window as the window manager keeps it: the
+// state it set in WM_STATE (none until it takes the window in, and again
+// once it has taken in its withdrawal), and EWMH's hidden state. Some window
+// managers unmap a minimised window, others keep it mapped (mutter): the map
+// state says nothing of being minimised.
+enum class TIcccmState { None, Withdrawn, Normal, Iconic };
+struct TWmWindow {
+    bool mapped = false;
+    TIcccmState state = TIcccmState::None;
+    bool hidden = false;  // _NET_WM_STATE_HIDDEN
+};
+
+bool Minimised(const TWmWindow& w);
+// Unmapped by the book while the window manager still keeps it: mapped
+// again now, it reaches a window manager that has not yet taken in the
+// withdrawal, which may then lose the window (ICCCM 4.1.4).
+bool StillWithdrawing(const TWmWindow& w);
+// On the screen: mapped, managed in the normal state.
+bool OnScreen(const TWmWindow& w);
+
+// How a minimised window is asked back. A map request, as ICCCM has it,
+// reaches only a window manager that unmapped it; one that keeps it mapped
+// brings it back on an activation from a pager (EWMH source 2, which
+// focus-stealing prevention lets through).
+enum class TBringBack { Map, ActivateAsPager };
+TBringBack HowToBringBack(const TWmWindow& w);
+
+// What the book waits for the window manager to do with a window, within
+// a bound; one that has once let a bound pass without doing it is not
+// waited for again for that kind of window.
+enum class TAwaited { Mapping, NormalState, Frame, Withdrawal };
+class TWmPatience {
+  public:
+    bool Awaits(bool tool, TAwaited what) const { return !missed_[tool][int(what)]; }
+    void Missed(bool tool, TAwaited what) { missed_[tool][int(what)] = true; }
+
+  private:
+    bool missed_[2][4] = {};
+};
+
+// The order the book asked its windows to stand in, bottom to top. The
+// window manager publishes its own (_NET_CLIENT_LIST_STACKING) some time
+// after it has carried out a request, so two raises in one handler would
+// both read the order from before the first: the book keeps the order it
+// asked for, and takes the published one only once it shows every request
+// the book sent (or the window manager has let those wait kPatience), so
+// that the reader's own restacks count and the book's are never undone by
+// a stale list. A window's layer (stay-on-top windows above the others) is
+// the window manager's: a window is only ever named above one of its own
+// layer or lower.
+class TStackingIntent {
+  public:
+    using Window = std::uint32_t;
+    // A window of the book's on the screen, and its layer; none for any
+    // other window.
+    using Layers = std::function<std::optional<int>(Window)>;
+    static constexpr std::chrono::milliseconds kPatience{1000};
+
+    // The window manager's published order, bottom to top, of every window.
+    void Published(const std::vector<Window>& order, const Layers& layers, TClockTime now);
+    // The window `w` is to be stacked right above to come in front of the
+    // book's windows of its layer and lower; 0 when it is already.
+    Window SiblingFor(Window w, const Layers& layers) const;
+    // The book asked for `w` right above `sibling`.
+    void Asked(Window w, Window sibling, TClockTime now);
+    void Gone(Window w);
+    const std::vector<Window>& Order() const { return order_; }
+    bool Settled() const { return pending_.empty(); }
+
+  private:
+    struct Request {
+        Window window, sibling;
+        TClockTime deadline;
+    };
+    std::vector<Window> order_;
+    std::vector<Request> pending_;
 };

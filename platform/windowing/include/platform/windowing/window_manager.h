@@ -66,9 +66,19 @@ class TWindowManager {
 
     virtual bool Mapped(QWidget* window) = 0;
     // The one wait on the window manager the book allows itself: a window
-    // just shown, until it is mapped (and so stacked and framed), for at
-    // most `bound`. False when it was not.
-    virtual bool AwaitMapped(QWidget* window, std::chrono::milliseconds bound) = 0;
+    // just shown or brought back from the taskbar, until it is on the
+    // screen (mapped, so stacked, in the normal state, and framed where the
+    // window manager tells frames), for at most `bound`. A window manager
+    // that once let the bound pass without doing one of these is not waited
+    // for again on it for that kind of window. False when it is not mapped.
+    virtual bool AwaitShown(QWidget* window, std::chrono::milliseconds bound) = 0;
+    // A window hidden a moment ago and to be shown again, until the window
+    // manager has taken in its withdrawal: mapped before that, some lose
+    // the window (icewm). At most `bound`, learnt as above.
+    virtual void AwaitWithdrawn(QWidget* window, std::chrono::milliseconds bound) {
+        (void)window;
+        (void)bound;
+    }
 
     // A window whose first showing must reach the screen however briefly it
     // stays (the splash): from now on the window manager is asked to tell

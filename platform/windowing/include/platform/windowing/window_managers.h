@@ -16,6 +16,9 @@ struct xcb_client_message_event_t;
 // An X window manager, read from the X server; nullptr when the toolkit
 // does not run on X. Only in a build with X (BOOK_HAVE_X11).
 std::unique_ptr<TWindowManager> NewX11WindowManager();
+// The name of the X display the toolkit talks to, for a connection of the
+// layer's own to the same server; empty where the toolkit has none.
+std::string ToolkitDisplayName();
 // Any other window system: the toolkit's own view of its windows.
 std::unique_ptr<TWindowManager> NewToolkitWindowManager();
 
