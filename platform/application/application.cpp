@@ -10,6 +10,7 @@
 #include "platform/printing/printer.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/language.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/modal.h"
 #include "platform/widgets/stdctrls.h"
@@ -53,6 +54,7 @@ void TApplication::SetDesktopEntry(const String& name) {
 
 void TApplication::Initialize() {
     InstallFontSubstitutions();
+    InstallTranslations();
     InstallAccessibility([] { return Application ? Application->Title() : String(); });
     // The classes the layouts may name.
     RegisterStandardControls();
