@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """What a screen reader finds in a window of the book: one line a node,
-"role|name", the window itself first.
+"role|name", the window itself first; with --extents "role|name|x y w h",
+the place and size on the screen.
 
-Arguments: the book's process id and the window's name. Exits 1 when no
-window of that name is showing within five seconds.
+Arguments: [--extents] the book's process id and the window's name. Exits 1
+when no window of that name is showing within five seconds.
 """
 import sys
 import time
 
 import pyatspi
+
+extents = len(sys.argv) > 1 and sys.argv[1] == "--extents"
+if extents:
+    del sys.argv[1]
 
 
 def walk(node, depth=0):
@@ -39,6 +44,10 @@ for node in walk(w):
         name = node.name.replace("\n", " ")
         if node.getRole() == pyatspi.ROLE_LIST_ITEM and node.getState().contains(pyatspi.STATE_SELECTED):
             print("selected|" + name)
-        print(node.getRoleName() + "|" + name)
+        line = node.getRoleName() + "|" + name
+        if extents:
+            e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            line += "|%d %d %d %d" % (e.x, e.y, e.width, e.height)
+        print(line)
     except Exception:  # a node may go while it is read
         pass
