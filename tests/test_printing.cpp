@@ -964,6 +964,30 @@ class TestPrinting : public QObject {
                                      "BookPDF | Idle |  | BookPDF"}));
     }
 
+    // The keyboard as the reader meets it: on the printers when the dialog
+    // opens, then the file's name (for the file), its browse button and the
+    // papers.
+    void setupDialogKeyboardOrder() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        CreateBook();
+        book.main->Show();
+        auto* setup = new TPrinterSetupDialog(book.main);
+        QStringList order;
+        answers_.printerSetup = [&](QDialog& d) {
+            QTest::qWaitFor([&] { return d.isActiveWindow() && QApplication::focusWidget(); });
+            auto* printers = d.findChild<QListWidget*>("printers");
+            printers->setCurrentRow(printers->count() - 1);
+            for (int i = 0; i < 4; ++i) {
+                order << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                      : QString("none"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            return false;
+        };
+        QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
+        QCOMPARE(order, QStringList({"printers", "filename", "browse", "paperSize"}));
+    }
+
     // A command given while a page is being handed over is turned away; the
     // first job goes on, and the reader's windows keep being served.
     void printingInProgress() {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -60,6 +61,44 @@ QString Status(const TQueue& q) {
     return s;
 }
 
+// A list whose choice a screen reader hears as the keyboard moves in it.
+// One the keyboard is not in tells no one when its choice changes (the
+// papers, refilled for another printer): a screen reader would take that
+// for the keyboard moving there.
+class ChoiceList : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+
+  protected:
+    // The keyboard coming into the list is told with its entry, as moving
+    // in it is.
+    void focusInEvent(QFocusEvent* e) override {
+        QListWidget::focusInEvent(e);
+        // After the toolkit's own word of the list taking the keyboard.
+        QTimer::singleShot(0, this, [this] {
+            if (QAccessible::isActive() && hasFocus() && currentRow() >= 0) {
+                QAccessibleEvent event(this, QAccessible::Focus);
+                event.setChild(currentRow());
+                QAccessible::updateAccessibility(&event);
+            }
+        });
+    }
+    // The list view tells of both whether or not it has the keyboard.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (hasFocus())
+            QListWidget::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous);
+    }
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override {
+        if (hasFocus())
+            QListWidget::selectionChanged(selected, deselected);
+        else
+            QAbstractItemView::selectionChanged(selected, deselected);
+    }
+};
+
 // The printer, paper and orientation of the run, chosen in a dialog like the
 // classic print-setup dialog, from what the print worker found before it
 // opened. Nothing about copies, page ranges, sides or pages per sheet is
@@ -74,7 +113,7 @@ class SetupDialog : public QDialog {
         setObjectName("PrintSetup");
         auto* printerBox = new QGroupBox(Words("Printer"), this);
         auto* printerForm = new QFormLayout(printerBox);
-        printers_ = new QListWidget(printerBox);
+        printers_ = new ChoiceList(printerBox);
         printers_->setObjectName("printers");
         for (const TQueue& q : choices_.queues) printers_->addItem(QString::fromStdString(q.name));
         printers_->addItem(Words(kToFile));
@@ -108,7 +147,7 @@ class SetupDialog : public QDialog {
 
         auto* paperBox = new QGroupBox(Words("Paper"), this);
         auto* paperForm = new QFormLayout(paperBox);
-        paper_ = new QListWidget(paperBox);
+        paper_ = new ChoiceList(paperBox);
         paper_->setObjectName("paperSize");
         Rows(paper_, 5);
         paperForm->addRow(Words("Si&ze:"), paper_);
@@ -125,10 +164,6 @@ class SetupDialog : public QDialog {
 
         problem_ = new QLabel(this);
         problem_->setObjectName("problem");
-        // Taken to with the keyboard when it appears, so that a screen
-        // reader says it.
-        problem_->setFocusPolicy(Qt::StrongFocus);
-        problem_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
         problem_->hide();
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -189,9 +224,16 @@ class SetupDialog : public QDialog {
             if (fileName_->text().isEmpty() || file.isDir() || !folder.isDir() ||
                 !folder.isWritable()) {
                 problem_->setText(Words("The file cannot be written: %1").arg(fileName_->text()));
-                problem_->setAccessibleName(problem_->text());
                 problem_->show();
-                problem_->setFocus();
+                // Also in an error box, which a screen reader reads as it
+                // comes up, unless a test answers in the reader's place;
+                // the keyboard goes back to the name after it.
+                if (!DialogAnswers() || !DialogAnswers()->Answers(TDialogKind::PrinterSetup)) {
+                    QMessageBox box(QMessageBox::Critical, windowTitle(), problem_->text(),
+                                    QMessageBox::Ok, this);
+                    RunModal(box);
+                }
+                fileName_->setFocus();
                 return;
             }
         }
@@ -440,6 +482,10 @@ class PrintedNote : public QLabel {
         move(screen.center().x() - width() / 2, screen.bottom() - height() - 40);
         show();
         raise();
+        // The toolkit tells of no tool tip coming up; this is one only in
+        // its look.
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
         hide_.start(kShownMs);
     }
 

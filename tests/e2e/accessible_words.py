@@ -44,6 +44,8 @@ for node in walk(w):
         name = node.name.replace("\n", " ")
         if node.getRole() == pyatspi.ROLE_LIST_ITEM and node.getState().contains(pyatspi.STATE_SELECTED):
             print("selected|" + name)
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            print("focused|" + node.getRoleName() + "|" + name)
         line = node.getRoleName() + "|" + name
         if extents:
             e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
