@@ -30,6 +30,7 @@
 #include "platform/printing/print_worker.h"
 #include "platform/widgets/dialog_answers.h"
 #include "platform/widgets/form.h"
+#include "platform/widgets/language.h"
 #include "platform/widgets/modal.h"
 #include "platform/widgets/peer.h"
 #include "platform/widgets/screen.h"
@@ -51,7 +52,7 @@ String Seconds(int ms) {
 }
 
 QString Words(const char* english) {
-    return QCoreApplication::translate("TPrinterSetupDialog", english);
+    return QCoreApplication::translate(kWordsContext, english);
 }
 
 // What the print server says a printer is doing.

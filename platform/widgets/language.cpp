@@ -50,7 +50,9 @@ class BookWords : public QTranslator {
   public:
     using QTranslator::QTranslator;
     bool isEmpty() const override { return false; }
-    QString translate(const char*, const char* source, const char*, int) const override {
+    // Only the platform's own words: the toolkit's go by its translations.
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, kWordsContext) != 0) return QString();
         const auto it = Korean().find(QString::fromUtf8(source));
         return it == Korean().end() ? QString() : it->second;
     }
@@ -63,12 +65,12 @@ struct Installed {
     std::unique_ptr<QTranslator> toolkit, book;
 };
 
-}  // namespace
-
 bool KoreanReader() {
     const QStringList languages = QLocale().uiLanguages();
     return !languages.isEmpty() && languages.first().startsWith("ko");
 }
+
+}  // namespace
 
 void InstallTranslations() {
     auto* app = QCoreApplication::instance();

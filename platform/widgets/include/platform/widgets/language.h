@@ -6,9 +6,9 @@
 // printer-setup dialog) in Korean under a Korean locale, in English
 // otherwise. The book's own texts are never translated.
 
+// The translation context of the platform's own dialog words.
+constexpr const char* kWordsContext = "TPrinterSetupDialog";
+
 // Loads the translations for the reader's locale. Idempotent; needs the
 // toolkit's application object.
 void InstallTranslations();
-
-// True when the reader's locale asks for Korean.
-bool KoreanReader();
