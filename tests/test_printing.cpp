@@ -3,10 +3,11 @@
 // job is read back from the queue's PDF at 100 dpi and measured.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -30,6 +31,14 @@
 namespace {
 
 const String kNoDefault = "There is no default printer currently selected";
+
+QString Current(const QListWidget* list) {
+    return list->currentItem() ? list->currentItem()->text() : QString();
+}
+void Choose(QListWidget* list, const QString& text) {
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    list->setCurrentItem(found.isEmpty() ? nullptr : found.first());
+}
 
 // A window of plain colours, so what must come out is known without the
 // code under test: teal ground, a red, a blue and a yellow panel.
@@ -597,8 +606,8 @@ class TestPrinting : public QObject {
         bool dialogShown = false;
         answers_.printerSetup = [&](QDialog& d) {
             dialogShown = true;
-            if (auto* printers = d.findChild<QComboBox*>("printers"))
-                for (int i = 0; i < printers->count(); ++i) offered << printers->itemText(i);
+            if (auto* printers = d.findChild<QListWidget*>("printers"))
+                for (int i = 0; i < printers->count(); ++i) offered << printers->item(i)->text();
             return false;
         };
         {
@@ -667,10 +676,10 @@ class TestPrinting : public QObject {
             poll.stop();
             modal = d->isModal();
             title = d->windowTitle();
-            if (auto* printers = d->findChild<QComboBox*>("printers"))
-                if (printers->isVisible()) chosen = printers->currentText();
-            if (auto* size = d->findChild<QComboBox*>("paperSize"))
-                if (size->isVisible()) paper = size->currentText();
+            if (auto* printers = d->findChild<QListWidget*>("printers"))
+                if (printers->isVisible()) chosen = Current(printers);
+            if (auto* size = d->findChild<QListWidget*>("paperSize"))
+                if (size->isVisible()) paper = Current(size);
             for (auto* b : d->findChildren<QAbstractButton*>())
                 if (b->isVisible()) {
                     if (qobject_cast<QRadioButton*>(b)) {
@@ -695,7 +704,7 @@ class TestPrinting : public QObject {
         QCOMPARE(orientations, QStringList({"Landscape", "Portrait"}));
         QVERIFY(landscapeChecked);
         buttons.sort();
-        QCOMPARE(buttons, QStringList({"Cancel", "OK"}));
+        QCOMPARE(buttons, QStringList({"Browse...", "Cancel", "OK"}));
         QCOMPARE(visibleEditors, QStringList());
         QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
     }
@@ -727,10 +736,10 @@ class TestPrinting : public QObject {
         if (throughTheDialog) {
             auto* setup = new TPrinterSetupDialog(book.main);
             answers_.printerSetup = [&](QDialog& d) {
-                auto* printers = d.findChild<QComboBox*>("printers");
+                auto* printers = d.findChild<QListWidget*>("printers");
                 auto* turned = d.findChild<QRadioButton*>("landscape");
                 if (!printers || !turned) return false;
-                printers->setCurrentIndex(printers->findText("BookOdd"));
+                Choose(printers, "BookOdd");
                 turned->setChecked(landscape);
                 return true;
             };
@@ -855,10 +864,12 @@ class TestPrinting : public QObject {
         auto* setup = new TPrinterSetupDialog(book.main);
         Printer()->SetOrientation(poLandscape);
         answers_.printerSetup = [&](QDialog& d) {
-            auto* printers = d.findChild<QComboBox*>("printers");
+            auto* printers = d.findChild<QListWidget*>("printers");
             if (!printers) return false;
-            const int index = toFile ? printers->count() - 1 : printers->findText("BookPDF2");
-            printers->setCurrentIndex(index);
+            if (toFile)
+                printers->setCurrentRow(printers->count() - 1);
+            else
+                Choose(printers, "BookPDF2");
             if (toFile)
                 if (auto* name = d.findChild<QLineEdit*>("filename")) name->setText(file);
             return ok;
@@ -901,23 +912,80 @@ class TestPrinting : public QObject {
         auto* setup = new TPrinterSetupDialog(book.main);
         QStringList shown;
         answers_.printerSetup = [&](QDialog& d) {
-            auto* printers = d.findChild<QComboBox*>("printers");
-            auto* paper = d.findChild<QComboBox*>("paperSize");
+            auto* printers = d.findChild<QListWidget*>("printers");
+            auto* paper = d.findChild<QListWidget*>("paperSize");
             if (!printers || !paper) return false;
-            shown << paper->currentText();
-            paper->setCurrentIndex(paper->findText("A5"));
-            printers->setCurrentIndex(printers->findText("BookPDF2"));
-            shown << paper->currentText();
-            printers->setCurrentIndex(printers->count() - 1);
-            shown << paper->currentText();
-            printers->setCurrentIndex(printers->findText("BookPDF"));
-            shown << paper->currentText();
+            shown << Current(paper);
+            Choose(paper, "A5");
+            Choose(printers, "BookPDF2");
+            shown << Current(paper);
+            printers->setCurrentRow(printers->count() - 1);
+            shown << Current(paper);
+            Choose(printers, "BookPDF");
+            shown << Current(paper);
             return true;
         };
         QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
         QCOMPARE(shown, QStringList({"A4", "A5", "A5", "A5"}));
         QCOMPARE(Printer()->Settings().paper, String("iso_a5_148x210mm"));
         QCOMPARE(Printer()->PrinterName(), String("BookPDF"));
+    }
+
+    // What each printer is doing, where it is and what its owner wrote of
+    // it, as the print server says: a stopped queue, one that turns jobs
+    // away, and one that is idle.
+    void setupDialogSaysWhatEachPrinterDoes() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        ScopedPdfQueue stopped("BookStopped", {"-L", "Room 2", "-D", "The one by the door"});
+        ScopedPdfQueue rejecting("BookRejecting");
+        QVERIFY(stopped.Ok() && rejecting.Ok());
+        QVERIFY(RunPrintTool("cupsdisable", {"BookStopped"}));
+        QVERIFY(RunPrintTool("cupsreject", {"BookRejecting"}));
+        CreateBook();
+        book.main->Show();
+        auto* setup = new TPrinterSetupDialog(book.main);
+        QStringList shown;
+        answers_.printerSetup = [&](QDialog& d) {
+            auto* printers = d.findChild<QListWidget*>("printers");
+            if (!printers) return false;
+            for (const char* name : {"BookStopped", "BookRejecting", "BookPDF"}) {
+                Choose(printers, name);
+                QStringList line = {Current(printers)};
+                for (const char* label : {"status", "location", "comment"})
+                    if (auto* l = d.findChild<QLabel*>(label)) line << l->text();
+                shown << line.join(" | ");
+            }
+            return false;
+        };
+        QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
+        // The print server names a queue's description after it unless told.
+        QCOMPARE(shown, QStringList({"BookStopped | Stopped | Room 2 | The one by the door",
+                                     "BookRejecting | Idle, not accepting jobs |  | BookRejecting",
+                                     "BookPDF | Idle |  | BookPDF"}));
+    }
+
+    // The keyboard as the reader meets it: on the printers when the dialog
+    // opens, then the file's name (for the file), its browse button and the
+    // papers.
+    void setupDialogKeyboardOrder() {
+        if (!NeedServer()) QSKIP("no print server of this test run");
+        CreateBook();
+        book.main->Show();
+        auto* setup = new TPrinterSetupDialog(book.main);
+        QStringList order;
+        answers_.printerSetup = [&](QDialog& d) {
+            QTest::qWaitFor([&] { return d.isActiveWindow() && QApplication::focusWidget(); });
+            auto* printers = d.findChild<QListWidget*>("printers");
+            printers->setCurrentRow(printers->count() - 1);
+            for (int i = 0; i < 4; ++i) {
+                order << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                      : QString("none"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            return false;
+        };
+        QCOMPARE(Command([&] { PrinterSetup(*setup); }), String());
+        QCOMPARE(order, QStringList({"printers", "filename", "browse", "paperSize"}));
     }
 
     // A command given while a page is being handed over is turned away; the

@@ -83,13 +83,17 @@ QList<Picture> pictures(const Texts* texts) {
     return out;
 }
 
-// An 8-bit picture is written top-down, its rows starting on a 4-byte
-// boundary of the file: the program uses such a picture where it lies in
-// its own image, without decoding it into a copy
-// (TPicture::LoadFromLastingData, which gives what that saves).
-QByteArray topDownBmp(const QImage& indexed) {
+// A 256-colour picture as a file: the ordinary layout every reader opens
+// alike, bottom row first, the pixels right after the colour table. For
+// the program's own resource, `lasting`: top row first, two bytes before
+// the pixels so that each row starts on a 4-byte boundary, which the
+// program uses where it lies without decoding it into a copy
+// (TPicture::LoadFromLastingData, which gives what that saves). Some
+// readers skip such a gap or take the rows upside down: that layout stays
+// inside the program.
+QByteArray bmp256(const QImage& indexed, bool lasting) {
     const int stride = (indexed.width() + 3) / 4 * 4;
-    const int offset = 14 + 40 + 256 * 4 + 2;
+    const int offset = 14 + 40 + 256 * 4 + (lasting ? 2 : 0);
     QByteArray d;
     const auto u16 = [&d](quint32 v) { d.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
     const auto u32 = [&u16](quint32 v) {
@@ -102,7 +106,8 @@ QByteArray topDownBmp(const QImage& indexed) {
     u32(offset);
     u32(40);
     u32(quint32(indexed.width()));
-    u32(quint32(-indexed.height()));  // negative: the first row is the top one
+    // Negative: the first row is the top one.
+    u32(lasting ? quint32(-indexed.height()) : quint32(indexed.height()));
     u16(1);
     u16(8);
     u32(0);  // uncompressed
@@ -115,26 +120,31 @@ QByteArray topDownBmp(const QImage& indexed) {
         const QRgb c = indexed.color(i);
         d.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
     }
-    d.append(2, '\0');
-    for (int y = 0; y < indexed.height(); ++y) {
+    if (lasting) d.append(2, '\0');
+    for (int row = 0; row < indexed.height(); ++row) {
+        const int y = lasting ? row : indexed.height() - 1 - row;
         d.append(reinterpret_cast<const char*>(indexed.constScanLine(y)), indexed.width());
         d.append(stride - indexed.width(), '\0');
     }
     return d;
 }
 
-bool encodeBmp(const QImage& drawn, bool icon, QByteArray* bytes) {
+// The picture as a file and as the program keeps it.
+bool encodeBmp(const QImage& drawn, bool icon, QByteArray* file, QByteArray* kept) {
     QImage indexed = toIndexed(drawn, icon ? basePalette() : sharedPalette());
     // Qt writes as many table entries as the image has colours, and drops to
     // 4 bits per pixel at 16 or fewer: the table size decides the format.
     indexed.setColorCount(icon ? 16 : 256);
     if (!icon) {
-        *bytes = topDownBmp(indexed);
+        *file = bmp256(indexed, false);
+        *kept = bmp256(indexed, true);
         return true;
     }
-    QBuffer buffer(bytes);
+    QBuffer buffer(file);
     buffer.open(QIODevice::WriteOnly);
-    return indexed.save(&buffer, "BMP");
+    if (!indexed.save(&buffer, "BMP")) return false;
+    *kept = *file;
+    return true;
 }
 
 // The pictures lie one after the other in their own resource, each after a
@@ -159,11 +169,17 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, QString* error
     return true;
 }
 
+// Where the copy of a picture that the program keeps lies in the output
+// folder: not a picture file of its own for other programs to open.
+QString keptName(const QString& pictureName) {
+    return QStringLiteral("kept/") + pictureName + QStringLiteral(".kept");
+}
+
 // The pictures' collection (`texts` false) or their words'.
 QByteArray qrcText(const QDir& out, const QList<Picture>& all, bool texts) {
     QByteArray text = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
     auto entry = [&](const QString& name) {
-        const QString path = QDir::cleanPath(out.absoluteFilePath(name));
+        const QString path = QDir::cleanPath(out.absoluteFilePath(texts ? name : keptName(name)));
         text += QStringLiteral("    <file alias=\"pictures/%1\">%2</file>\n")
                     .arg(name.toHtmlEscaped(), path.toHtmlEscaped())
                     .toUtf8();
@@ -244,7 +260,7 @@ bool generateAll(const QString& outDir, const QString& overridesDir, const QStri
     const QList<Picture> all = pictures(&texts);
     if (!textsMatch(texts, textsPath, error)) return false;
     for (const Picture& picture : all) {
-        QByteArray bytes;
+        QByteArray bytes, kept;
         const QString override =
             overridesDir.isEmpty() ? QString() : QDir(overridesDir).filePath(picture.info.name);
         const bool scanned = !override.isEmpty() && QFileInfo(override).isFile();
@@ -264,16 +280,20 @@ bool generateAll(const QString& outDir, const QString& overridesDir, const QStri
                 return false;
             }
             bytes = scan.readAll();
+            kept = bytes;
         } else {
             const QImage drawn = picture.draw();
             if (drawn.size() != QSize(picture.info.width, picture.info.height) ||
-                !encodeBmp(drawn, picture.info.icon, &bytes)) {
+                !encodeBmp(drawn, picture.info.icon, &bytes, &kept)) {
                 *error = QStringLiteral("cannot draw %1").arg(picture.info.name);
                 return false;
             }
         }
-        padToWords(&bytes);
-        if (!writeIfChanged(out.filePath(picture.info.name), bytes, error)) return false;
+        padToWords(&kept);
+        if (!writeIfChanged(out.filePath(picture.info.name), bytes, error) ||
+            !out.mkpath(QStringLiteral("kept")) ||
+            !writeIfChanged(out.filePath(keptName(picture.info.name)), kept, error))
+            return false;
     }
 
     const std::vector<std::uint8_t> song = titleSongWav();

@@ -119,18 +119,63 @@ class TestGenerator : public QObject {
         QCOMPARE(h.bitsPerPixel, icon ? 4 : 8);
         QCOMPARE(h.tableEntries, colours);
         QVERIFY(h.coloursUsed == 0 || h.coloursUsed == colours);
-        // Whole words; an 8-bit picture top-down (negative height), its rows
-        // on 4-byte boundaries of the file.
-        QCOMPARE(bytes.size() % 4, 0);
+        // The file as every reader takes it: bottom row first, the pixels
+        // right after the colour table.
+        QVERIFY(int(u32(bytes, 22)) > 0);
+        QCOMPARE(int(u32(bytes, 10)), 54 + 4 * colours);
+        QCOMPARE(bytes.size(),
+                 int(u32(bytes, 10)) + (width * h.bitsPerPixel + 31) / 32 * 4 * height);
+
+        // The program's copy in whole words; an 8-bit one top-down (negative
+        // height), its rows on 4-byte boundaries, the same picture.
+        const QByteArray kept = readAll(QDir(out_).filePath("kept/" + name + ".kept"));
+        QCOMPARE(kept.size() % 4, 0);
         if (!icon) {
-            QVERIFY(int(u32(bytes, 22)) < 0);
-            QCOMPARE(u32(bytes, 10) % 4, 0u);
+            QVERIFY(int(u32(kept, 22)) < 0);
+            QCOMPARE(u32(kept, 10) % 4, 0u);
         }
 
         const QImage image = QImage::fromData(bytes, "BMP");
         QCOMPARE(image.size(), QSize(width, height));
         const QList<QRgb> expected = icon ? contentgen::basePalette() : contentgen::sharedPalette();
         QCOMPARE(image.colorTable(), expected);
+        QCOMPARE(QImage::fromData(kept, "BMP"), image);
+    }
+
+    // Other programs see the pictures as the book shows them: ImageMagick
+    // and GdkPixbuf (the image viewers of GNOME and Xfce) read every pixel
+    // of each file as the toolkit does.
+    void otherReadersSeeTheSamePixels_data() { bmpHeaders_data(); }
+    void otherReadersSeeTheSamePixels() {
+        QFETCH(QString, name);
+        const QString file = QDir(out_).filePath(name);
+        const QImage ours = QImage(file).convertToFormat(QImage::Format_RGB888);
+        QVERIFY(!ours.isNull());
+        QByteArray want;
+        for (int y = 0; y < ours.height(); ++y)
+            want.append(reinterpret_cast<const char*>(ours.constScanLine(y)), ours.width() * 3);
+        const auto read = [](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.start(program, args);
+            if (!p.waitForFinished(30000) || p.exitCode() != 0) return QByteArray("failed");
+            return p.readAllStandardOutput();
+        };
+        if (QStandardPaths::findExecutable("convert").isEmpty())
+            QSKIP("no ImageMagick (Debian package imagemagick)");
+        QCOMPARE(read("convert", {file, "-depth", "8", "rgb:-"}) == want, true);
+        const char* pixbuf = R"(
+import sys, gi
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf
+p = GdkPixbuf.Pixbuf.new_from_file(sys.argv[1])
+n, rs, w, px = p.get_n_channels(), p.get_rowstride(), p.get_width(), p.get_pixels()
+out = bytearray()
+for y in range(p.get_height()):
+    row = px[y * rs:y * rs + w * n]
+    out += row if n == 3 else bytes(b for i in range(w) for b in row[i * 4:i * 4 + 3])
+sys.stdout.buffer.write(out)
+)";
+        QCOMPARE(read("/usr/bin/python3", {"-c", pixbuf, file}) == want, true);
     }
 
     // The window trims a few pixels off every side of a page.
@@ -266,7 +311,9 @@ class TestGenerator : public QObject {
                         const QString path = xml.readElementText();
                         QVERIFY2(QFileInfo(path).isAbsolute() && QFileInfo(path).isFile(),
                                  qPrintable(path));
-                        QCOMPARE(QFileInfo(path).fileName(), alias.section('/', 1));
+                        // The program's copy of a picture, beside it.
+                        const QString kept = alias.section('/', 1) + (qrc == qrc_ ? ".kept" : "");
+                        QCOMPARE(QFileInfo(path).fileName(), kept);
                         QCOMPARE(alias.endsWith(".txt"), qrc != qrc_);
                         aliases.insert(alias);
                     }
@@ -424,7 +471,8 @@ class TestGenerator : public QObject {
         }
     }
 
-    // A scan is copied byte for byte, then padded to whole 4-byte words.
+    // A scan is copied byte for byte; the program's copy is padded to whole
+    // 4-byte words.
     void overrideIsCopiedAsIs() {
         QTemporaryDir scans;
         const QByteArray scan("BM not really a picture \x00\xff", 27);
@@ -437,7 +485,8 @@ class TestGenerator : public QObject {
         QVERIFY2(
             contentgen::generateAll(out, scans.path(), kTexts, work_.filePath("o.qrc"), &error),
             qPrintable(error));
-        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-05.bmp"))),
+        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-05.bmp"))), scan);
+        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("kept/part2-05.bmp.kept"))),
                  scan + QByteArray(1, '\0'));
         QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("part2-06.bmp"))),
                  readAll(QDir(out_).filePath(QStringLiteral("part2-06.bmp"))));

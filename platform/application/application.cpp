@@ -10,6 +10,7 @@
 #include "platform/printing/printer.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/language.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/modal.h"
 #include "platform/widgets/stdctrls.h"
@@ -19,7 +20,17 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     // A test harness may have made the toolkit's application object already.
-    if (!QCoreApplication::instance()) qapp_ = std::make_unique<QApplication>(argc, argv);
+    if (!QCoreApplication::instance()) {
+        // Layouts are scaled by the text height at the screen's own pixels
+        // per inch and pictures shown pixel for pixel; only a whole ratio
+        // (a 192-dpi screen, QT_SCALE_FACTOR=2) enlarges everything, each
+        // picture's pixel a square block. At a fractional ratio (120 dpi)
+        // the toolkit would lay out at 96 and enlarge by 1.25, blurring
+        // every picture and missing the windows' design sizes.
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+        qapp_ = std::make_unique<QApplication>(argc, argv);
+    }
     Application = this;
     SetErrorReporter([this](const String& message) { ShowException(message); });
     QApplication::setQuitOnLastWindowClosed(false);
@@ -53,6 +64,7 @@ void TApplication::SetDesktopEntry(const String& name) {
 
 void TApplication::Initialize() {
     InstallFontSubstitutions();
+    InstallTranslations();
     InstallAccessibility([] { return Application ? Application->Title() : String(); });
     // The classes the layouts may name.
     RegisterStandardControls();

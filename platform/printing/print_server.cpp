@@ -151,6 +151,10 @@ TQueue LookUpQueue(http_t* http, cups_dest_t* dest) {
     queue.name = dest->name;
     queue.makeAndModel = Option(*dest, "printer-make-and-model");
     queue.location = Option(*dest, "printer-location");
+    queue.info = Option(*dest, "printer-info");
+    const String state = Option(*dest, "printer-state");
+    if (state == "4" || state == "5") queue.state = std::stoi(state);
+    queue.accepting = Option(*dest, "printer-is-accepting-jobs") != "false";
     if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
         queue.papers = Papers(http, dest, info, &queue.defaultPaper);
         cupsFreeDestInfo(info);

@@ -1,9 +1,10 @@
 # A private X server (Xvfb, 1024 x 768 x 24, no TCP) with a window manager,
 # for the end-to-end tests and the benchmarks. Sourced, not run.
 #
-#   start_x DIR [WM]   starts Xvfb (X_DEPTH bits a pixel, 24 unless set) and
-#                      WM (openbox, the default, metacity, xfwm4, icewm,
-#                      kwin, mutter or muffin), their logs in DIR; sets X_DISPLAY (":N") and
+#   start_x DIR [WM]   starts Xvfb (X_SIZE, 1024x768 unless set, at X_DEPTH
+#                      bits a pixel, 24 unless set) and WM (openbox, the
+#                      default, metacity, xfwm4, icewm, kwin, mutter or
+#                      muffin), their logs in DIR; sets X_DISPLAY (":N") and
 #                      changes neither DISPLAY nor anything else in the
 #                      environment; returns non-zero (after showing the logs)
 #                      when the server or the window manager is not ready
@@ -112,7 +113,7 @@ start_x() {
     : >"$X_DIR/display"
     # Xvfb writes the display number to this descriptor once it takes clients.
     exec {fd}>"$X_DIR/display"
-    Xvfb -displayfd "$fd" -screen 0 "1024x768x${X_DEPTH:-24}" -nolisten tcp -noreset \
+    Xvfb -displayfd "$fd" -screen 0 "${X_SIZE:-1024x768}x${X_DEPTH:-24}" -nolisten tcp -noreset \
         </dev/null >"$X_DIR/xvfb.log" 2>&1 &
     X_PID=$!
     exec {fd}>&-

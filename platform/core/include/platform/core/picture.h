@@ -41,7 +41,7 @@ class TPicture {
     // The same for data that lasts as long as the program (embedded in it).
     // An 8-bit picture stored top-down with its rows on 4-byte boundaries is
     // used where it lies, without a copy; the content generator stores them
-    // so (topDownBmp, padToWords) in a resource of their own. Same-run A/B
+    // so (bmp256, padToWords) in a resource of their own. Same-run A/B
     // against decoding every picture into a copy: 18.9 MB less resident
     // after start-up, the main window's first paint 7 ms sooner (paired
     // medians of 82 alternated starts, scripts/bench's watcher).

@@ -23,6 +23,10 @@ struct TPaper {
 
 struct TQueue {
     String name, makeAndModel, location;
+    String info;  // the description the printer's owner gave it
+    // The print server's word: 3 idle, 4 printing, 5 stopped.
+    int state = 3;
+    bool accepting = true;
     std::vector<TPaper> papers;
     int defaultPaper = 0;
 };

@@ -54,8 +54,9 @@ class TPrinter {
     // Prints the image on one page of one job, sized by `scale`, at the
     // printable area's top-left and clipped to it. Returns once the job is
     // handed over; meanwhile the event loop runs, and another print
-    // started then fails with "Printing in progress".
-    void PrintImage(const QImage& image, TPrintScale scale, int screenPpi);
+    // started then fails with "Printing in progress". False when the
+    // program ended meanwhile.
+    bool PrintImage(const QImage& image, TPrintScale scale, int screenPpi);
     // Runs `work` on the print worker while the UI waits, busy meanwhile
     // (print_worker.h, AwaitPrintCall); false when the program is ending.
     bool Await(std::function<void(TPrintCall&)> work, const String& abandoned,
