@@ -10,6 +10,7 @@
 #include "platform/widgets/accessible_graphics.h"
 #include "platform/widgets/canvas.h"
 #include "platform/widgets/form.h"
+#include "platform/widgets/form_parts.h"
 #include "platform/widgets/peer.h"
 #include "platform/widgets/toolkit_font.h"
 
@@ -345,8 +346,10 @@ void TWinControl::AccessibleNameChanged() {
 
 void TWinControl::SetFocus() {
     QWidget* window = widget_->window();
-    if (!window->isActiveWindow() && window->property(kBookWindow).toBool())
+    if (!window->isActiveWindow() && window->property(kBookWindow).toBool()) {
         window->setProperty(kKeyboardAsked, window->property(kKeyboardAsked).toInt() + 1);
+        KeyboardAsked(window);
+    }
     window->activateWindow();
     if (widget_->focusPolicy() != Qt::NoFocus) widget_->setFocus(Qt::OtherFocusReason);
 }

@@ -484,12 +484,41 @@ void TForm::WindowCloseRequested() {
     Close();
 }
 
+namespace {
+
+// As long as the window manager takes to hand the keyboard on, with room
+// for a loaded machine.
+constexpr std::chrono::milliseconds kAskedBound{500};
+
+struct Asked {
+    QPointer<QWidget> window;
+    std::chrono::steady_clock::time_point at;
+};
+Asked& LastAsked() {
+    static Asked asked;
+    return asked;
+}
+
+}  // namespace
+
+void KeyboardAsked(QWidget* window) {
+    LastAsked() = {window, std::chrono::steady_clock::now()};
+}
+
+bool KeyboardAskedElsewhere(const QWidget* window) {
+    const Asked& a = LastAsked();
+    return a.window && a.window != window && a.window->isVisible() && !a.window->isActiveWindow() &&
+           std::chrono::steady_clock::now() - a.at < kAskedBound;
+}
+
 void TForm::WindowActivated() {
+    if (LastAsked().window == window_) LastAsked() = {};
     if (!OnActivate) return;
     QPointer<QWidget> window = window_;
     QTimer::singleShot(0, window_, [this, window] {
         if (!window || QApplication::activeWindow() != window) return;
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
+        if (KeyboardAskedElsewhere(window)) return;
         if (OnActivate) Guard([this] { OnActivate(this); });
     });
 }
