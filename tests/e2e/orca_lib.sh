@@ -22,6 +22,13 @@ start_orca() {
     # Orca refuses to run twice for one user: runs side by side take turns.
     exec {ORCA_LOCK_FD}>"${TMPDIR:-/tmp}/byeolmuri-orca-$(id -u).lock"
     flock -w 900 "$ORCA_LOCK_FD" || { echo "another Orca run holds the lock" >&2; return 1; }
+    # An Orca started without the lock (by hand, or a run that holds an
+    # older copy of this file) is waited for too.
+    local i
+    for i in $(seq 600); do
+        pgrep -u "$(id -u)" -x orca >/dev/null || break
+        sleep 0.5
+    done
     local conf=$ORCA_DIR/home/.config/speech-dispatcher
     mkdir -p "$conf/modules"
     : >"$ORCA_DIR/speech.txt"
