@@ -56,6 +56,7 @@ alive() { kill -0 "$pid" 2>/dev/null; }
 covered='펼쳐보기|꽂아 두기|타이틀 곡|rovtak'
 part1_entries='사랑의기술|서 +시|나는 네게|사랑에게'
 letters_entries='편 +지|낙 +서|후 +기'
+contents_buttons='([1-4] +부|자 +서|편지/낙서|후 +기) push button'
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export BOOK_E2E_SONG=0.1
@@ -73,7 +74,8 @@ press Escape
 expect '사랑의기술1' "part 1's palette"
 
 # A small window closed with the window manager's key: the keyboard goes
-# back to the palette, not to the cover under the grey panel, where Space
+# to a window the reader can see (the palette; metacity may give it to the
+# contents window), never to the cover under the grey panel, where Space
 # would put the book away.
 closed_then_space() {
     local key=$1 caption=$2 words=$3 what=$4 chosen=${5:-}
@@ -84,11 +86,11 @@ closed_then_space() {
     mark
     press alt+F4
     wait_gone "$pid" "$caption" || fail "the $what window did not close"
-    expect "$part1_entries" "the palette entry that has the keyboard, after the $what window"
+    expect "$part1_entries|$contents_buttons" "a control one can see has the keyboard, after the $what window"
     refuse "$covered" "no covered control after the $what window"
     step "$what closed, where am I"
     press KP_Enter
-    expect "$part1_entries" "where-am-I: a palette entry"
+    expect "$part1_entries|$contents_buttons" "where-am-I: a control one can see"
     refuse "$covered" "where-am-I: no covered control"
     step "$what closed, Space"
     press space
