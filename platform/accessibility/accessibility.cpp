@@ -670,27 +670,38 @@ class Announcer {
         }
         auto* control = const_cast<TControl*>(c);
         auto* windowed = dynamic_cast<TWinControl*>(control);
-        FocusOn(windowed ? QAccessible::queryAccessibleInterface(WidgetOf(*windowed))
-                         : ForGraphic(control));
+        QAccessibleInterface* page =
+            windowed ? QAccessible::queryAccessibleInterface(WidgetOf(*windowed))
+                     : ForGraphic(control);
+        FocusOn(page);
         // The screen reader now takes the page for where the keyboard is;
         // what it reports as that (where-am-I) and the next keys' answers
         // belong to the control that has the keyboard: it is told again.
         if (focus && owner && focus->isVisible() && !Covered(focus) &&
             focus->window() == QApplication::activeWindow())
-            BackToKeyboard(focus);
+            BackToKeyboard(focus, page ? QAccessible::uniqueId(page) : 0);
     }
     // Orca 43 drops a focus change that a later one follows before it has
     // read it: the control with the keyboard is told once the page has
-    // been taken up, unless the keyboard has moved meanwhile.
-    void BackToKeyboard(QWidget* focus) {
+    // been taken up, unless the keyboard has moved meanwhile. When the
+    // window manager has given the same control the keyboard again just
+    // after the page (a window passed through on the way), the page may
+    // have been dropped: it is told once more.
+    void BackToKeyboard(QWidget* focus, QAccessible::Id page = 0) {
         Keyboard* k = TheKeyboard();
-        QTimer::singleShot(kBackToKeyboardMs, qApp,
-                           [this, k, focus = QPointer<QWidget>(focus), told = k->FocusesTold()] {
-                               if (!focus || pending_ || QApplication::focusWidget() != focus ||
-                                   k->FocusesTold() != told)
-                                   return;
-                               FocusOn(QAccessible::queryAccessibleInterface(focus));
-                           });
+        QTimer::singleShot(
+            kBackToKeyboardMs, qApp,
+            [this, k, page, focus = QPointer<QWidget>(focus), told = k->FocusesTold()] {
+                if (!focus || pending_ || QApplication::focusWidget() != focus) return;
+                if (k->FocusesTold() == told) {
+                    FocusOn(QAccessible::queryAccessibleInterface(focus));
+                } else if (page && k->JustTold() == nullptr) {
+                    if (QAccessibleInterface* p = QAccessible::accessibleInterface(page)) {
+                        FocusOn(p);
+                        BackToKeyboard(focus);
+                    }
+                }
+            });
     }
     // Long enough for Orca to take up the page and begin reading it on a
     // loaded machine; short enough to come before the reader's next key.
