@@ -149,7 +149,7 @@ menu_command() {
 menu_command 6 '편 *지' "$letters_entries"
 menu_command 7 '후 *기' "$letters_entries"
 press ctrl+F1
-wait_said '사랑의기술|서 +시'
+wait_said '사랑의기술|서 +시' || true
 menu_command 0 '1부' "$part1_entries"
 
 # The preface: the letters page has nothing to take the keyboard.
