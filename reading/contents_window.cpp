@@ -3,6 +3,7 @@
 #include "platform/layout/layout.h"
 #include "reading/about_window.h"
 #include "reading/opening.h"
+#include "reading/palettes.h"
 
 namespace {
 
@@ -25,12 +26,20 @@ const struct {
 TForm7::TForm7(TComponent* owner, BookWindows& book) : TForm(owner), book_(book) {
     BOOK_FORM_BIND(TFORM7_FIELDS, TFORM7_HANDLERS)
     for (const auto& button : kSectionButtons)
-        Handler(button.handler, [this, open = button.open](TObject*) { open(book_); });
+        Handler(button.handler, [this, open = button.open](TObject*) {
+            open(book_);
+            KeyboardAfterOpening(book_);
+        });
+    OnKeyDown = [this](TObject*, int& key, TShiftState) { RouteContentsKey(book_, *this, key); };
 }
 
 void TForm7::Build() {
     LoadFormLayout(*this);
     SetAccessibleName("차례");
+    // The bar is worked by a click only; a reader reviewing the window
+    // by its parts finds it by this name.
+    Panel2->SetAccessibleName("아래 막대");
+    Panel3->SetAccessibleName("위 막대");
 }
 
 void TForm7::Panel2Click(TObject*) {

@@ -2,10 +2,15 @@
 
 #include "platform/layout/layout.h"
 #include "reading/pages.h"
+#include "reading/palettes.h"
 
 TPageWindow::TPageWindow(TComponent* owner, const BookWindows& book, catalogue::Section section)
     : TSectionForm(owner, section, Kind::PageWindow), book_(book) {
     Field("Panel1", Panel1);
+    // Nothing here takes the keyboard: the reader's keys belong to the
+    // section's palette (or the contents window), which the reader can see.
+    OnActivate = [this](TObject*) { GiveKeyboardToBook(book_); };
+    OnKeyDown = [this](TObject*, int& key, TShiftState) { RouteContentsKey(book_, *this, key); };
 }
 
 // Slots and timer are taken as the layout has them: their number differs

@@ -10,6 +10,7 @@ TPaletteWindow::TPaletteWindow(TComponent* owner, const BookWindows& book,
     : TSectionForm(owner, section, Kind::Palette), book_(book) {
     for (int n = 1; n <= catalogue::kPaletteEntries; ++n)
         Handler("RadioButton" + std::to_string(n) + "Click", [this, n](TObject*) { Choose(n); });
+    OnKeyDown = [this](TObject*, int& key, TShiftState) { RouteContentsKey(book_, *this, key); };
 }
 
 void TPaletteWindow::Build() {
@@ -44,17 +45,56 @@ void ChooseEntry(TForm& palette, int entry) {
     p->Choose(entry);
 }
 
+namespace {
+
+TForm* ShownPalette(const BookWindows& book) {
+    for (const auto& s : catalogue::kSections)
+        if (TForm* palette = PaletteOf(book, s.section); palette && palette->Visible())
+            return palette;
+    return nullptr;
+}
+
+}  // namespace
+
 void GiveKeyboardToPalette(const BookWindows& book) {
-    for (const auto& s : catalogue::kSections) {
-        TForm* palette = PaletteOf(book, s.section);
-        if (!palette || !palette->Visible()) continue;
-        // Given as a modal window gives it back: the window that just went
-        // may leave the window manager handing it to the cover (xfwm4).
-        palette->TakeKeyboardBack();
-        for (int n = 1; n <= catalogue::kPaletteEntries; ++n) {
-            TRadioButton* entry = PaletteEntry(*palette, n);
-            if (entry && entry->Checked()) return entry->SetFocus();
-        }
-        return palette->SetFocus();
+    TForm* palette = ShownPalette(book);
+    if (!palette) return;
+    // Given as a modal window gives it back: the window that just went
+    // may leave the window manager handing it to the cover (xfwm4).
+    palette->TakeKeyboardBack();
+    for (int n = 1; n <= catalogue::kPaletteEntries; ++n) {
+        TRadioButton* entry = PaletteEntry(*palette, n);
+        if (entry && entry->Checked()) return entry->SetFocus();
     }
+    palette->SetFocus();
+}
+
+bool GiveKeyboardToBook(const BookWindows& book) {
+    if (ShownPalette(book)) {
+        GiveKeyboardToPalette(book);
+        return true;
+    }
+    if (TForm& contents = book.contents.Form(); contents.Visible()) {
+        contents.SetFocus();
+        return true;
+    }
+    return false;
+}
+
+void KeyboardAfterOpening(const BookWindows& book) {
+    if (ShownPalette(book)) return;
+    if (TForm& contents = book.contents.Form(); contents.Visible()) contents.SetFocus();
+}
+
+bool RouteContentsKey(const BookWindows& book, const TForm& from, int key) {
+    if (key != kContentsKey) return false;
+    TForm& contents = book.contents.Form();
+    if (&from != &contents) {
+        if (!contents.Visible()) return false;
+        contents.SetFocus();
+        return true;
+    }
+    if (!ShownPalette(book)) return false;
+    GiveKeyboardToPalette(book);
+    return true;
 }

@@ -34,7 +34,17 @@ const struct {
 TForm5::TForm5(TComponent* owner, BookWindows& book) : TForm(owner), book_(book) {
     BOOK_FORM_BIND(TFORM5_FIELDS, TFORM5_HANDLERS)
     for (const auto& command : kSectionCommands)
-        Handler(command.handler, [this, open = command.open](TObject*) { open(book_); });
+        Handler(command.handler, [this, open = command.open](TObject*) {
+            open(book_);
+            KeyboardAfterOpening(book_);
+        });
+    // The buttons under the grey panel keep the keyboard when the window
+    // gets it back (a window closed above it, a menu put away), and Space
+    // on " 꽂아 두기" would end the book unseen: while the cover is covered
+    // the keyboard goes on to the book's windows.
+    OnActivate = [this](TObject*) {
+        if (Panel9->Align() == alClient && Panel9->Frontmost()) GiveKeyboardToBook(book_);
+    };
 }
 
 void TForm5::Build() {

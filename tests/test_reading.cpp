@@ -475,6 +475,88 @@ class TestReading : public QObject {
         book.contents->Button8->Click();
         QVERIFY(book.lettersPalette->Visible());
     }
+
+    // While the cover is covered, the main window holds only buttons nobody
+    // can see: whenever it gets the keyboard back (a window closed above it,
+    // its menu put away) the keyboard goes on to the shown palette, at its
+    // checked entry or else the first in its tab order. Once the book is
+    // closed the cover keeps it.
+    void theCoveredCoverPassesTheKeyboardOn_data() {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("nothing chosen") << 0 << 1 << false;
+        QTest::newRow("an entry chosen") << 6 << 6 << false;
+        QTest::newRow("the book closed") << 0 << 0 << true;
+    }
+    void theCoveredCoverPassesTheKeyboardOn() {
+        QFETCH(int, chosen);
+        QFETCH(int, focused);
+        QFETCH(bool, closed);
+        OpenBook();
+        book.dedication->Close();
+        if (chosen) ClickOn(PaletteEntry(*book.palette1, chosen), 10, 10);
+        if (closed) book.main->N14->ClickPath();
+        book.help->Show();
+        QVERIFY(Activate(book.help));
+        book.help->Close();
+        // The window manager gives the keyboard to the main window.
+        WindowOf(*book.main)->activateWindow();
+        if (!focused) {
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() != nullptr; }));
+            QTest::qWait(50);
+            QCOMPARE(QApplication::activeWindow(), WindowOf(*book.main));
+            return;
+        }
+        QTRY_COMPARE(QApplication::activeWindow(), WindowOf(*book.palette1));
+        QTRY_VERIFY(PaletteEntry(*book.palette1, focused)->Focused());
+    }
+
+    // A section shown without its palette leaves the keyboard with the
+    // contents window, not with the page window, which has nothing it can
+    // reach; with the palette shown, the palette keeps it.
+    void aSectionWithoutItsPaletteLeavesTheKeyboardWithTheContents_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("paletteShown");
+        QTest::newRow("n7") << "n7" << false;
+        QTest::newRow("Button6") << "Button6" << false;
+        QTest::newRow("Button8") << "Button8" << false;
+        QTest::newRow("Button6, palette shown") << "Button6" << true;
+    }
+    void aSectionWithoutItsPaletteLeavesTheKeyboardWithTheContents() {
+        QFETCH(QString, command);
+        QFETCH(bool, paletteShown);
+        OpenBook();
+        book.dedication->Close();
+        if (paletteShown) book.main->n9->ClickPath();
+        TForm* keeper = paletteShown ? book.lettersPalette.AsForm() : book.contents.AsForm();
+        QVERIFY(Activate(paletteShown ? keeper : book.contents.AsForm()));
+        const std::string c = command.toStdString();
+        if (c.starts_with("Button"))
+            dynamic_cast<TButton*>(book.contents->FindComponent(c))->Click();
+        else
+            dynamic_cast<TMenuItem*>(book.main->FindComponent(c))->ClickPath();
+        QVERIFY(book.letters->Visible());
+        QTRY_COMPARE(QApplication::activeWindow(), WindowOf(*keeper));
+        // And stays there.
+        QTest::qWait(50);
+        QCOMPARE(QApplication::activeWindow(), WindowOf(*keeper));
+    }
+
+    // F6 takes the keyboard from a palette (or a page window) to the contents
+    // window, and from there back to the palette; the dedication still
+    // closes on it like on any key.
+    void theContentsKey() {
+        OpenBook();
+        QVERIFY(Activate(book.dedication));
+        QTest::keyClick(WindowOf(*book.dedication), Qt::Key_F6);
+        QVERIFY(!book.dedication->Visible());
+        QVERIFY(Activate(book.palette1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTRY_COMPARE(QApplication::activeWindow(), WindowOf(*book.contents));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTRY_COMPARE(QApplication::activeWindow(), WindowOf(*book.palette1));
+    }
 };
 
 BOOK_TEST_MAIN(TestReading)

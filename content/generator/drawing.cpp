@@ -470,6 +470,7 @@ constexpr HelpLine kHelp[] = {
     {HelpLine::Para, "· 왼쪽의 차례 창에서 부를 엽니다."},
     {HelpLine::Para, "· 오른쪽 팔레트에서 읽을 시를 고릅니다."},
     {HelpLine::Para, "· 팔레트에서는 화살표 키로 앞뒤 시로 옮겨 갑니다."},
+    {HelpLine::Para, "· F6 키는 차례 창으로 가고, 한 번 더 누르면 팔레트로 돌아옵니다."},
 };
 
 }  // namespace

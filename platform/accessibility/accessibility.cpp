@@ -491,6 +491,9 @@ constexpr int kSettleMs = 1000;
 // last of them is active, what the toolkit tells of the others' activation
 // and focus is held back: a screen reader would read each, and they are
 // gone from under the reader's hands at once.
+class Keyboard;
+Keyboard* TheKeyboard();
+
 class Keyboard : public QObject {
   public:
     Keyboard() {
@@ -507,6 +510,17 @@ class Keyboard : public QObject {
         return !awaited_ || !awaited_->isVisible() || !deadline_.isActive() ||
                QGuiApplication::focusWindow() == awaited_->windowHandle();
     }
+    // The object whose focus the screen reader has been told of since the
+    // event loop last ran: it reads that object as it is once the handler
+    // has done.
+    QObject* JustTold() const { return justTold_; }
+    // Counts the focus changes the screen reader has been told of.
+    unsigned FocusesTold() const { return focusesTold_; }
+    void Told(QObject* o) {
+        ++focusesTold_;
+        if (!justTold_) QTimer::singleShot(0, this, [this] { justTold_ = nullptr; });
+        justTold_ = o;
+    }
     // Runs `then` once the keyboard has settled, from the event loop.
     void WhenSettled(std::function<void()> then) {
         waiting_.push_back(std::move(then));
@@ -519,7 +533,10 @@ class Keyboard : public QObject {
             focused_ = static_cast<QWidget*>(watched);
             focusReason_ = static_cast<QFocusEvent*>(e)->reason();
         }
-        if (e->type() == QEvent::Show && watched->isWidgetType() &&
+        const bool asked =
+            e->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == kKeyboardAsked;
+        if ((e->type() == QEvent::Show || asked) && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->isWindow() && watched->property(kBookWindow).toBool() &&
             QGuiApplication::focusWindow() != static_cast<QWidget*>(watched)->windowHandle()) {
             awaited_ = static_cast<QWidget*>(watched);
@@ -539,6 +556,7 @@ class Keyboard : public QObject {
             const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
             QAccessible::updateAccessibility(e);
             QAccessible::installUpdateHandler(self);
+            if (e->type() == QAccessible::Focus) TheKeyboard()->Told(e->object());
         }
     }
     // Focus or activation in a window of the book that the keyboard only
@@ -569,6 +587,8 @@ class Keyboard : public QObject {
     QTimer deadline_;
     std::vector<std::function<void()>> waiting_;
     bool scheduled_ = false;
+    QPointer<QObject> justTold_;
+    unsigned focusesTold_ = 0;
 };
 
 Keyboard* TheKeyboard() {
@@ -617,6 +637,9 @@ class Announcer {
         if (!k || !QAccessible::isActive()) return;
         const bool queued = pending_ != nullptr;
         pending_ = &c;
+        // A control that takes the keyboard as it shows the page (an entry
+        // reached with an arrow key) is read with the page's words.
+        if (!queued) toldWithFocus_ = k->JustTold();
         // After the handler that showed it, and whatever it shows next.
         if (!queued) QTimer::singleShot(0, qApp, [this, k] { k->WhenSettled([this] { Tell(); }); });
     }
@@ -633,21 +656,64 @@ class Announcer {
             f && !f->AccessibleDescription().empty())
             return;
         const String words = c->AccessibleDescription();
-        if (const QWidget* focus = QApplication::focusWidget())
-            if (const TWinControl* owner = ControlOf(focus);
-                owner && !words.empty() && owner->AccessibleDescription() == words)
-                return;
+        QWidget* focus = QApplication::focusWidget();
+        const TWinControl* owner = focus ? ControlOf(focus) : nullptr;
+        if (owner && !words.empty() && owner->AccessibleDescription() == words) {
+            if (toldWithFocus_ == focus) return;
+            // Chosen where it stood (Space, Home on the first entry): the
+            // reader has heard the entry already, without its page, and a
+            // screen reader does not present the focus it is on again.
+            // It is led there from the entry's window.
+            FocusOn(QAccessible::queryAccessibleInterface(focus->parentWidget()));
+            BackToKeyboard(focus);
+            return;
+        }
         auto* control = const_cast<TControl*>(c);
         auto* windowed = dynamic_cast<TWinControl*>(control);
-        QAccessibleInterface* iface =
+        QAccessibleInterface* page =
             windowed ? QAccessible::queryAccessibleInterface(WidgetOf(*windowed))
                      : ForGraphic(control);
+        FocusOn(page);
+        // The screen reader now takes the page for where the keyboard is;
+        // what it reports as that (where-am-I) and the next keys' answers
+        // belong to the control that has the keyboard: it is told again.
+        if (focus && owner && focus->isVisible() && !Covered(focus) &&
+            focus->window() == QApplication::activeWindow())
+            BackToKeyboard(focus, page ? QAccessible::uniqueId(page) : 0);
+    }
+    // Orca 43 drops a focus change that a later one follows before it has
+    // read it: the control with the keyboard is told once the page has
+    // been taken up, unless the keyboard has moved meanwhile. When the
+    // window manager has given the same control the keyboard again just
+    // after the page (a window passed through on the way), the page may
+    // have been dropped: it is told once more.
+    void BackToKeyboard(QWidget* focus, QAccessible::Id page = 0) {
+        Keyboard* k = TheKeyboard();
+        QTimer::singleShot(
+            kBackToKeyboardMs, qApp,
+            [this, k, page, focus = QPointer<QWidget>(focus), told = k->FocusesTold()] {
+                if (!focus || pending_ || QApplication::focusWidget() != focus) return;
+                if (k->FocusesTold() == told) {
+                    FocusOn(QAccessible::queryAccessibleInterface(focus));
+                } else if (page && k->JustTold() == nullptr) {
+                    if (QAccessibleInterface* p = QAccessible::accessibleInterface(page)) {
+                        FocusOn(p);
+                        BackToKeyboard(focus);
+                    }
+                }
+            });
+    }
+    // Long enough for Orca to take up the page and begin reading it on a
+    // loaded machine; short enough to come before the reader's next key.
+    static constexpr int kBackToKeyboardMs = 600;
+    static void FocusOn(QAccessibleInterface* iface) {
         if (!iface) return;
         QAccessibleEvent e(iface, QAccessible::Focus);
         QAccessible::updateAccessibility(&e);
     }
 
     const TControl* pending_ = nullptr;
+    QPointer<QObject> toldWithFocus_;
 };
 
 Announcer& TheAnnouncer() {

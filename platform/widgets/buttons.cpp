@@ -333,7 +333,7 @@ bool TRadioButton::MoveInGroup(int qtKey) {
             return false;
     }
     TRadioButton* target = group[std::size_t(to)];
-    target->SetFocus();
+    if (!target->Focused()) target->SetFocus();
     target->SetChecked(true);
     return true;
 }

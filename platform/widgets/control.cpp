@@ -9,6 +9,9 @@
 #include "platform/core/properties.h"
 #include "platform/widgets/accessible_graphics.h"
 #include "platform/widgets/canvas.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/form_parts.h"
+#include "platform/widgets/peer.h"
 #include "platform/widgets/toolkit_font.h"
 
 int MulDiv(int a, int b, int c) {
@@ -342,12 +345,28 @@ void TWinControl::AccessibleNameChanged() {
 }
 
 void TWinControl::SetFocus() {
-    widget_->window()->activateWindow();
+    QWidget* window = widget_->window();
+    if (!window->isActiveWindow() && window->property(kBookWindow).toBool()) {
+        window->setProperty(kKeyboardAsked, window->property(kKeyboardAsked).toInt() + 1);
+        KeyboardAsked(window);
+    }
+    window->activateWindow();
     if (widget_->focusPolicy() != Qt::NoFocus) widget_->setFocus(Qt::OtherFocusReason);
 }
 
 bool TWinControl::Focused() const {
     return widget_->hasFocus();
+}
+
+bool TWinControl::Frontmost() const {
+    const QWidget* parent = widget_->parentWidget();
+    if (!parent) return true;
+    const QObjectList& siblings = parent->children();
+    for (auto i = siblings.indexOf(widget_) + 1; i < siblings.size(); ++i)
+        if (siblings[i]->isWidgetType() && !static_cast<QWidget*>(siblings[i])->isWindow() &&
+            ControlOf(static_cast<QWidget*>(siblings[i])))
+            return false;
+    return true;
 }
 
 void TWinControl::ApplyFontToWidget() {

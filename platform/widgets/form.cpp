@@ -30,6 +30,7 @@
 #include "platform/windowing/window_system.h"
 
 const char* const kBookWindow = "bookWindow";
+const char* const kKeyboardAsked = "keyboardAsked";
 
 // The top-level window: the menu bar, if any, above the client area.
 class FormWindow : public QWidget {
@@ -55,6 +56,7 @@ class FormWindow : public QWidget {
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
         if (e->type() == QEvent::WindowStateChange) form_->WindowReported();
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) form_->WindowActivated();
     }
     void closeEvent(QCloseEvent* e) override {
         // The form decides; Qt must not hide it behind the model's back.
@@ -62,11 +64,30 @@ class FormWindow : public QWidget {
         form_->WindowCloseRequested();
     }
 
+  public:
+    TForm* Form() const { return form_; }
+
   private:
     TForm* form_;
 };
 
 namespace {
+
+// A menu closing gives the keyboard back to the window it was opened on
+// without activating it again: the window's control is told by a focus
+// event of its own.
+class MenuReturns : public QObject {
+  public:
+    MenuReturns() : QObject(qApp) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) return false;
+        if (auto* w = dynamic_cast<FormWindow*>(static_cast<QWidget*>(watched)->window()))
+            w->Form()->WindowActivated();
+        return false;
+    }
+};
 
 // The form's default (or cancel) button when it can be pressed: shown and
 // enabled, as is everything it lies on.
@@ -112,6 +133,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner), frame_(DesktopFrames(), bs
     WidgetOf(*this)->setParent(window_);
     WidgetOf(*this)->show();
     FormsOnScreen().insert(this);
+    static QPointer<MenuReturns> menuReturns;
+    if (!menuReturns) menuReturns = new MenuReturns;
     settle_ = new QTimer(window_);
     settle_->setSingleShot(true);
     settle_->setTimerType(Qt::PreciseTimer);
@@ -461,6 +484,45 @@ void TForm::Close() {
 
 void TForm::WindowCloseRequested() {
     Close();
+}
+
+namespace {
+
+// As long as the window manager takes to hand the keyboard on, with room
+// for a loaded machine.
+constexpr std::chrono::milliseconds kAskedBound{500};
+
+struct Asked {
+    QPointer<QWidget> window;
+    std::chrono::steady_clock::time_point at;
+};
+Asked& LastAsked() {
+    static Asked asked;
+    return asked;
+}
+
+}  // namespace
+
+void KeyboardAsked(QWidget* window) {
+    LastAsked() = {window, std::chrono::steady_clock::now()};
+}
+
+bool KeyboardAskedElsewhere(const QWidget* window) {
+    const Asked& a = LastAsked();
+    return a.window && a.window != window && a.window->isVisible() && !a.window->isActiveWindow() &&
+           std::chrono::steady_clock::now() - a.at < kAskedBound;
+}
+
+void TForm::WindowActivated() {
+    if (LastAsked().window == window_) LastAsked() = {};
+    if (!OnActivate) return;
+    QPointer<QWidget> window = window_;
+    QTimer::singleShot(0, window_, [this, window] {
+        if (!window || QApplication::activeWindow() != window) return;
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
+        if (KeyboardAskedElsewhere(window)) return;
+        if (OnActivate) Guard([this] { OnActivate(this); });
+    });
 }
 
 namespace {

@@ -149,6 +149,8 @@ void TForm::Show() {
     LearnFrameOfStyle();
     if (appearing) {
         // A window that appears takes the keyboard.
+        window_->setProperty(kKeyboardAsked, window_->property(kKeyboardAsked).toInt() + 1);
+        KeyboardAsked(window_);
         if (mapped)
             WindowManager().Activate(window_);
         else

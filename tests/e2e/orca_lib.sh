@@ -24,8 +24,9 @@ start_orca() {
     # Orca refuses to run twice for one user: runs side by side take turns.
     exec {ORCA_LOCK_FD}>"${TMPDIR:-/tmp}/byeolmuri-orca-$(id -u).lock"
     flock -w 900 "$ORCA_LOCK_FD" || { echo "another Orca run holds the lock" >&2; return 1; }
-    # The run before may have let go of the lock while its Orca still ends.
-    wait_for -t 30 _no_orca || { echo "an Orca of another run goes on" >&2; return 1; }
+    # The run before may have let go of the lock while its Orca still ends,
+    # and an Orca started without the lock (by hand) is waited for too.
+    wait_for -t 300 _no_orca || { echo "an Orca of another run goes on" >&2; return 1; }
     local conf=$ORCA_DIR/home/.config/speech-dispatcher
     mkdir -p "$conf/modules"
     : >"$ORCA_DIR/speech.txt"

@@ -49,6 +49,18 @@ class TForm13 final : public TPaletteWindowOf<catalogue::Section::Letters, "TFor
 // The shown palette, in section order, takes the keyboard, at its checked
 // entry if it has one, so that the arrow keys turn its pages.
 void GiveKeyboardToPalette(const BookWindows& book);
+// Where the keyboard belongs while the cover is covered: the shown palette
+// as above, or else the contents window if it is shown. Returns false when
+// neither is.
+bool GiveKeyboardToBook(const BookWindows& book);
+// After an opening command: a section shown without its palette (the
+// preface, say) leaves the keyboard with the contents window, which the
+// page window, holding nothing the keyboard can reach, would take.
+void KeyboardAfterOpening(const BookWindows& book);
+// The key that takes the keyboard from any window of a section to the
+// contents window, and from the contents window to the section's palette.
+inline constexpr int kContentsKey = 117;  // F6
+bool RouteContentsKey(const BookWindows& book, const TForm& from, int key);
 
 // A palette's entry chosen (the palette's Choose).
 void ChooseEntry(TForm& palette, int entry);

@@ -164,6 +164,8 @@ class TWinControl : public TControl {
     // that takes no focus leaves the choice within its window to the window.
     void SetFocus();
     bool Focused() const;
+    // No windowed sibling lies above it.
+    bool Frontmost() const;
 
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int order) { tabOrder_ = order; }

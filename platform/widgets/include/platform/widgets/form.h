@@ -86,6 +86,10 @@ class TForm : public TWinControl {
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnHide;
+    // The keyboard has come to this window from another one, or back to it
+    // from a menu; raised from the event loop once no menu or modal window
+    // is open and the window still has the keyboard.
+    TNotifyEvent OnActivate;
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
     // Builds the form's controls (Build), then runs its creation handler.
@@ -139,6 +143,7 @@ class TForm : public TWinControl {
     void WindowReported();
     void WindowCloseRequested();
     void WindowResized();
+    void WindowActivated();
 
   protected:
     // A window class loads its layout here and finishes what the layout
@@ -207,6 +212,9 @@ void ResetDesktopFrames();
 
 // Set on the top-level windows of the book's forms.
 extern const char* const kBookWindow;
+// Set on a window of the book that the book has asked to take the
+// keyboard, so that what waits for the keyboard to settle waits for it.
+extern const char* const kKeyboardAsked;
 
 // At a window's first showing: sends the request to map it, then measures
 // every caption and list item, so that the font list is read and the faces
