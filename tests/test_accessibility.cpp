@@ -79,6 +79,13 @@ QString Heard(const QString& text) {
     return lines.join('\n');
 }
 
+// The same sentences on one line, as a name carries them.
+QString OneLine(const QString& heard) {
+    QStringList lines = heard.split('\n');
+    lines.removeAll(QString());
+    return lines.join(' ');
+}
+
 // What assistive technology has of a control.
 QAccessibleInterface* Iface(TControl* c) {
     if (auto* f = dynamic_cast<TForm*>(c))
@@ -260,6 +267,9 @@ class TestAccessibility : public QObject {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("role");
         const int frame = int(QAccessible::Window);
+        // A window with words of its own is a dialog, which a braille
+        // display shows with its words.
+        const int dialog = int(QAccessible::Dialog);
         QTest::newRow("cover") << "Form5"
                                << "별무리 정원, 버슬 시집"
                                << "  별무리 정원 - 버슬 시집" << frame;
@@ -280,12 +290,12 @@ class TestAccessibility : public QObject {
                                  << "....." << frame;
         QTest::newRow("dedication") << "FORM15"
                                     << "헌사"
-                                    << "......" << frame;
+                                    << "......" << dialog;
         QTest::newRow("help") << "form16"
                               << "도움말"
-                              << "......." << frame;
+                              << "......." << dialog;
         QTest::newRow("about") << "Form14"
-                               << "이 시집은" << QString(60, '@') << frame;
+                               << "이 시집은" << QString(60, '@') << dialog;
         QTest::newRow("player") << "BtnRightDlg"
                                 << "연주하기"
                                 << "    연   주   하   기" << frame;
@@ -369,9 +379,15 @@ class TestAccessibility : public QObject {
             if (i->role() == QAccessible::MenuItem) {
                 items[i->text(QAccessible::Name)] = i->text(QAccessible::Accelerator);
                 QVERIFY(i->actionInterface());
-                QCOMPARE(i->actionInterface()->keyBindingsForAction(
-                             i->actionInterface()->actionNames().value(0)),
-                         QStringList{i->text(QAccessible::Accelerator)});
+                // As "mnemonic;path;shortcut", the form screen readers read:
+                // a lone key they take for the path, which they never say.
+                const QString key = i->text(QAccessible::Accelerator);
+                const QStringList bindings = i->actionInterface()->keyBindingsForAction(
+                    i->actionInterface()->actionNames().value(0));
+                QCOMPARE(bindings.size(), 1);
+                QVERIFY2(bindings[0] == ";;" + key || bindings[0] == key + ";;",
+                         qPrintable(bindings[0]));
+                if (!key.startsWith("Alt+")) QCOMPARE(bindings[0], ";;" + key);
             }
             for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), d + 1);
         };
@@ -411,7 +427,10 @@ class TestAccessibility : public QObject {
                     QCOMPARE(QString::fromStdString(e->AccessibleDescription()), QString());
                     ShowPage(*window, *image);
                     QCOMPARE(QString::fromStdString(e->AccessibleDescription()), words);
-                    QCOMPARE(Iface(e)->text(QAccessible::Description), Heard(words));
+                    // On a braille display a button is its name alone: the
+                    // words are the name, said once.
+                    QCOMPARE(Iface(e)->text(QAccessible::Name), OneLine(Heard(words)));
+                    QCOMPARE(Iface(e)->text(QAccessible::Description), QString());
                     window->Close();
                     QCOMPARE(QString::fromStdString(e->AccessibleDescription()), QString());
                     window->Show();
@@ -495,9 +514,10 @@ class TestAccessibility : public QObject {
         QTRY_VERIFY(PaletteEntry(*book.palette1, 3)->Focused());
         const QString third =
             Heard("사랑의기술3\n제 1 부 사랑의 기술\n\n" + Verses("part1-04.bmp"));
-        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Description), third);
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Name), OneLine(third));
         QCOMPARE(Iface(book.part1->Image[5])->text(QAccessible::Description), third);
-        QCOMPARE(Iface(PaletteEntry(*book.palette1, 1))->text(QAccessible::Description), QString());
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 1))->text(QAccessible::Name),
+                 QString("사랑의기술1"));
 
         // The keyboard in the contents window: its button says nothing of it.
         book.contents->Button3->SetFocus();
@@ -506,14 +526,18 @@ class TestAccessibility : public QObject {
         QTest::qWait(20);
         QVERIFY(book.contents->Button3->Focused());
         QCOMPARE(Iface(book.contents->Button3)->text(QAccessible::Description), QString());
-        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Description), QString());
-        QCOMPARE(Iface(PaletteEntry(*book.palette1, 5))->text(QAccessible::Description),
-                 Heard("사랑의기술5\n제 1 부 사랑의 기술\n\n" + Verses("part1-06.bmp")));
-        // A cover has no entry: none says anything.
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Name),
+                 QString("사랑의기술3"));
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 5))->text(QAccessible::Name),
+                 OneLine(Heard("사랑의기술5\n제 1 부 사랑의 기술\n\n" + Verses("part1-06.bmp"))));
+        // A cover has no entry: none says anything but its own name.
         book.contents->Button2->Click();
-        for (int n = 1; n <= 14; ++n)
-            QCOMPARE(Iface(PaletteEntry(*book.palette1, n))->text(QAccessible::Description),
-                     QString());
+        for (int n = 1; n <= 14; ++n) {
+            QAccessibleInterface* e = Iface(PaletteEntry(*book.palette1, n));
+            QVERIFY2(!e->text(QAccessible::Name).contains('.'),
+                     qPrintable(e->text(QAccessible::Name)));
+            QCOMPARE(e->text(QAccessible::Description), QString());
+        }
     }
 
     // The help, dedication and about windows say their words when they come

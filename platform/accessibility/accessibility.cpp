@@ -60,6 +60,13 @@ QString TextOf(const TControl* c, QAccessible::Text t) {
     return {};
 }
 
+// A text of several lines, as heard, on one line: each line a sentence.
+QString SpokenLine(const QString& heard) {
+    QStringList lines = heard.split('\n');
+    lines.removeAll(QString());
+    return lines.join(' ');
+}
+
 // A widget that a sibling of it, or of a widget it lies on, covers whole
 // (the cover's buttons under the grey panel): the keyboard still reaches
 // it, the eye does not.
@@ -103,7 +110,10 @@ class GraphicAccessible : public QAccessibleInterface {
     QRect rect() const override {
         QWidget* w = WidgetOf(*control_->Parent());
         const QPoint origin = w->mapToGlobal(QPoint(control_->Left(), control_->Top()));
-        return QRect(origin, QSize(control_->Width(), control_->Height()));
+        // Never empty: assistive technology decides once, by the first
+        // size it sees, whether the control has a place on screen at all,
+        // and an empty label that gets its text later must keep one.
+        return QRect(origin, QSize(control_->Width(), control_->Height()).expandedTo(QSize(1, 1)));
     }
     QAccessible::Role role() const override { return RoleOf(control_); }
     QAccessible::State state() const override {
@@ -130,7 +140,9 @@ QAccessibleInterface* ForGraphic(TControl* c) {
 // pressed here through its action.
 class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
-    PartAccessible(TWinControl* c, int index) : control_(c), index_(index) {}
+    PartAccessible(TWinControl* c, int index) : control_(c), index_(index) {
+        toldDisabled_ = state().disabled;
+    }
     bool isValid() const override { return control_ && index_ < control_->AccessibleParts(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return WidgetOf(*control_)->window()->windowHandle(); }
@@ -164,6 +176,17 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
         return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
                                                  : nullptr;
     }
+    // Tells assistive technology, which keeps the state it was last told,
+    // when the part has come to work or stopped working.
+    void TellState() {
+        const bool disabled = state().disabled;
+        if (disabled == toldDisabled_) return;
+        toldDisabled_ = disabled;
+        QAccessible::State changed;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent e(this, changed);
+        QAccessible::updateAccessibility(&e);
+    }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         if (name == pressAction() && !state().disabled) control_->PressAccessiblePart(index_);
@@ -173,6 +196,7 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
   private:
     TWinControl* control_;
     int index_;
+    bool toldDisabled_ = true;
 };
 
 std::map<std::pair<const TControl*, int>, QAccessible::Id>& PartIds() {
@@ -187,6 +211,13 @@ QAccessibleInterface* ForPart(TWinControl* c, int index) {
     auto* iface = new PartAccessible(c, index);
     ids[{c, index}] = QAccessible::registerAccessibleInterface(iface);
     return iface;
+}
+
+void TellParts(const TControl& c) {
+    auto* windowed = dynamic_cast<TWinControl*>(const_cast<TControl*>(&c));
+    if (!windowed || !QAccessible::isActive()) return;
+    for (int i = 0; i < windowed->AccessibleParts(); ++i)
+        static_cast<PartAccessible*>(ForPart(windowed, i))->TellState();
 }
 
 void ForgetParts(const TControl* c) {
@@ -207,8 +238,17 @@ class ButtonAccessible : public QAccessibleWidget {
   public:
     ButtonAccessible(QAbstractButton* w, TWinControl* c, QAccessible::Role role)
         : QAccessibleWidget(w, role), control_(c) {}
+    // Words the button says (a palette entry's page) are its name: a
+    // braille display shows a button by its name alone, and the name is
+    // said once, not again at the head of the words.
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(control_, t);
+        if (t == QAccessible::Name) {
+            const QString words = SpokenLine(TextOf(control_, QAccessible::Description));
+            const QString name = TextOf(control_, QAccessible::Name);
+            if (words.isEmpty()) return name;
+            return words.startsWith(name) ? words : name + QStringLiteral(". ") + words;
+        }
+        if (t == QAccessible::Description) return {};
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
@@ -291,13 +331,16 @@ class ControlAccessible : public QAccessibleWidget {
 // A window of the book: a frame, or a dialog for the dialog-bordered ones.
 class FormAccessible : public QAccessibleWidget {
   public:
-    FormAccessible(QWidget* w, TForm* f)
-        : QAccessibleWidget(
-              w, f->BorderStyle() == bsDialog ? QAccessible::Dialog : QAccessible::Window),
-          form_(f) {}
+    FormAccessible(QWidget* w, TForm* f) : QAccessibleWidget(w, QAccessible::Window), form_(f) {}
+    // Asked for when read: the words are given once the window is built.
+    QAccessible::Role role() const override {
+        return form_->BorderStyle() == bsDialog || form_->Described() ? QAccessible::Dialog
+                                                                      : QAccessible::Window;
+    }
     // What the window says (a window with words of its own: help, dedication,
     // about) is its description, which a screen reader reads when the
-    // window comes up.
+    // window comes up; such a window is a dialog to it, which a braille
+    // display shows with its words (a frame only by its name).
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(form_, t);
         return QAccessibleWidget::text(t);
@@ -411,9 +454,13 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
             if (auto* menu = qobject_cast<QMenu*>(Owner())) menu->setActiveAction(action_);
         }
     }
+    // Screen readers take the binding as "mnemonic;path;shortcut": a lone
+    // key would be read as the path, which is never spoken.
     QStringList keyBindingsForAction(const QString&) const override {
+        const QString shortcut = action_->text().section('\t', 1);
         const QString key = MenuKey(action_);
-        return key.isEmpty() ? QStringList() : QStringList{key};
+        if (key.isEmpty()) return {};
+        return {(shortcut.isEmpty() ? key : QString()) + QStringLiteral(";;") + shortcut};
     }
 
   private:
@@ -531,15 +578,24 @@ class Keyboard : public QObject {
   private:
     static void Update(QAccessibleEvent* e) {
         // Qt 6.4 sends a change of name or description with the object in
-        // place of the text, which Orca 43 fails on: the reader hears nothing
-        // of it, and the book's texts are read when the object is presented.
-        if (e->type() == QAccessible::NameChanged || e->type() == QAccessible::DescriptionChanged)
+        // place of the text, which Orca 43 fails on when it presents it:
+        // for the object it presents as focused, and for every change of
+        // description. Any other name change only makes the screen reader
+        // forget the name it keeps, so that it reads the new one.
+        if (e->type() == QAccessible::DescriptionChanged) return;
+        if (e->type() == QAccessible::NameChanged && e->accessibleInterface() == LastFocus())
             return;
         if (!Held(e)) {
+            if (e->type() == QAccessible::Focus) LastFocus() = e->accessibleInterface();
             const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
             QAccessible::updateAccessibility(e);
             QAccessible::installUpdateHandler(self);
         }
+    }
+    // Compared only, never used: it may be gone.
+    static QAccessibleInterface*& LastFocus() {
+        static QAccessibleInterface* last = nullptr;
+        return last;
     }
     // Focus or activation in a window of the book that the keyboard only
     // passes through.
@@ -639,6 +695,7 @@ class Announcer {
                 return;
         auto* control = const_cast<TControl*>(c);
         auto* windowed = dynamic_cast<TWinControl*>(control);
+        if (!windowed && (!c->Parent() || !WidgetOf(*c->Parent())->isVisible())) return;
         QAccessibleInterface* iface =
             windowed ? QAccessible::queryAccessibleInterface(WidgetOf(*windowed))
                      : ForGraphic(control);
@@ -664,6 +721,13 @@ void InstallAccessibility(std::function<String()> programName) {
     done = true;
     QAccessible::installFactory(Factory);
     TheKeyboard();
+    SetAccessibleChangeHandlers(
+        [](const TControl& c) {
+            if (!QAccessible::isActive() || !GraphicInterface(&c)) return;
+            QAccessibleEvent e(ForGraphic(const_cast<TControl*>(&c)), QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&e);
+        },
+        TellParts);
     SetReaderAnnouncer([](const TControl& c) { TheAnnouncer().Announce(c); },
                        [](const TControl* c) {
                            TheAnnouncer().Forget(c);

@@ -12,6 +12,8 @@ std::map<const TControl*, QAccessible::Id>& Interfaces() {
 struct Announcer {
     std::function<void(const TControl&)> announce;
     std::function<void(const TControl*)> forget;
+    std::function<void(const TControl&)> nameChanged;
+    std::function<void(const TControl&)> partsChanged;
 };
 Announcer& TheAnnouncer() {
     static Announcer a;
@@ -44,5 +46,20 @@ void AnnounceToReader(const TControl& control) {
 
 void SetReaderAnnouncer(std::function<void(const TControl&)> announce,
                         std::function<void(const TControl*)> forget) {
-    TheAnnouncer() = {std::move(announce), std::move(forget)};
+    TheAnnouncer().announce = std::move(announce);
+    TheAnnouncer().forget = std::move(forget);
+}
+
+void AccessibleNameChangedOf(const TControl& control) {
+    if (TheAnnouncer().nameChanged) TheAnnouncer().nameChanged(control);
+}
+
+void AccessiblePartsChanged(const TControl& control) {
+    if (TheAnnouncer().partsChanged) TheAnnouncer().partsChanged(control);
+}
+
+void SetAccessibleChangeHandlers(std::function<void(const TControl&)> name,
+                                 std::function<void(const TControl&)> parts) {
+    TheAnnouncer().nameChanged = std::move(name);
+    TheAnnouncer().partsChanged = std::move(parts);
 }

@@ -486,3 +486,8 @@ void TWinControl::WidgetMouseMove(TShiftState shift, int x, int y) {
     else
         target->MouseMove(shift, x - target->Left(), y - target->Top());
 }
+
+void TGraphicControl::AccessibleNameChanged() {
+    AccessibleNameChangedOf(*this);
+    if (AnnouncesChanges() && Visible() && !AccessibleName().empty()) AnnounceToReader(*this);
+}

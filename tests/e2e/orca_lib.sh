@@ -9,6 +9,10 @@
 #   since_mark       what Orca has said since the mark, one utterance a line
 #   wait_said [-t S] PATTERN   waits (15 s, or S) for an utterance since the
 #                    mark that matches the extended regular expression
+#   braille_mark     later braille waits look only at lines brailled from now on
+#   since_braille    Orca's braille lines since that mark, one a line
+#   wait_brailled [-t S] PATTERN   waits (15 s, or S) for a braille line since
+#                    the mark that matches the extended regular expression
 #   stop_orca
 
 ORCA_DIR=""
@@ -16,6 +20,7 @@ ORCA_PID=""
 ORCA_BUS_PID=""
 ORCA_SPEECHD_PID=""
 ORCA_MARK=0
+ORCA_BRAILLE_MARK=0
 
 start_orca() {
     ORCA_DIR=$1
@@ -98,4 +103,21 @@ wait_said() {
         shift 2
     fi
     wait_for -t "$t" _said_now "$1"
+}
+
+# What Orca would show on a braille display: every line it writes is in its
+# debug log as BRAILLE LINE:  '...' (the terminal's log ends lines in CR LF).
+braille_lines() {
+    sed -n "s/^.*BRAILLE LINE:  '\\(.*\\)'\r\\{0,1\\}$/\\1/p" "$ORCA_DIR/orca.log" 2>/dev/null
+}
+braille_mark() { ORCA_BRAILLE_MARK=$(braille_lines | wc -l); }
+since_braille() { braille_lines | tail -n +"$((ORCA_BRAILLE_MARK + 1))"; }
+_brailled_now() { since_braille | grep -qE -- "$1"; }
+wait_brailled() {
+    local t=15
+    if [ "$1" = -t ]; then
+        t=$2
+        shift 2
+    fi
+    wait_for -t "$t" _brailled_now "$1"
 }

@@ -19,6 +19,12 @@ void ForgetAccessible(const TControl* control);
 // Something the reader should hear has just come on view (a page): the
 // accessibility layer tells it once the keyboard has settled.
 void AnnounceToReader(const TControl& control);
+// A graphic control's name (a label's caption) is another now.
+void AccessibleNameChangedOf(const TControl& control);
+// Which of a control's drawn parts can be pressed may have changed.
+void AccessiblePartsChanged(const TControl& control);
 // Set by the accessibility layer; `forget` is told of controls that go.
 void SetReaderAnnouncer(std::function<void(const TControl&)> announce,
                         std::function<void(const TControl*)> forget);
+void SetAccessibleChangeHandlers(std::function<void(const TControl&)> name,
+                                 std::function<void(const TControl&)> parts);
