@@ -534,7 +534,7 @@ class TestAccessibility : public QObject {
         book.contents->Button2->Click();
         for (int n = 1; n <= 14; ++n) {
             QAccessibleInterface* e = Iface(PaletteEntry(*book.palette1, n));
-            QVERIFY2(!e->text(QAccessible::Name).contains('.'),
+            QVERIFY2(!e->text(QAccessible::Name).contains("제 1 부"),
                      qPrintable(e->text(QAccessible::Name)));
             QCOMPARE(e->text(QAccessible::Description), QString());
         }
@@ -545,20 +545,21 @@ class TestAccessibility : public QObject {
     // request.
     void windowsWithWordsSayThem() {
         const QString help = Iface(book.help)->text(QAccessible::Description);
-        QVERIFY2(help.startsWith("도움말.\n\n차례 Alt+Q.\n1부 사랑의 기술, Ctrl+F1.\n"),
+        // On one line, as a braille display shows them.
+        QVERIFY2(help.startsWith("도움말. 차례 Alt+Q. 1부 사랑의 기술, Ctrl+F1. "),
                  qPrintable(help));
-        QVERIFY(help.contains("\n도움말 보기, F1.\n"));
+        QVERIFY(help.contains(" 도움말 보기, F1. "));
         const QString dedication = Iface(book.dedication)->text(QAccessible::Description);
-        QVERIFY2(dedication.endsWith("\n들꽃마루모든걸음위에드립니다."), qPrintable(dedication));
+        QVERIFY2(dedication.endsWith(" 들꽃마루모든걸음위에드립니다."), qPrintable(dedication));
         book.main->Show();
         book.main->BitBtn2->Click();
         QCOMPARE(Iface(book.about)->text(QAccessible::Description),
-                 QString("별무리 정원, 버슬 시집.\n누구나 자유롭게 보고 사용할 수 있습니다.\n"
+                 QString("별무리 정원, 버슬 시집. 누구나 자유롭게 보고 사용할 수 있습니다. "
                          "별무리 정원, 버슬 시집."));
         book.main->N14->Click();
         QVERIFY(Iface(book.about)
                     ->text(QAccessible::Description)
-                    .contains("\n끝내시려면 꽂아두기를 누르세요.안녕히..Good Days.\n"));
+                    .contains(" 끝내시려면 꽂아두기를 누르세요.안녕히..Good Days. "));
         // The hidden letter leaves only a rule of dashes on view: nothing to say.
         book.contents->Panel2Click(nullptr);
         book.contents->Button1Click(nullptr);

@@ -342,7 +342,10 @@ class FormAccessible : public QAccessibleWidget {
     // window comes up; such a window is a dialog to it, which a braille
     // display shows with its words (a frame only by its name).
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(form_, t);
+        // On one line: a braille display shows the words as one line, which
+        // a line break would cut; the full stops give speech its pauses.
+        if (t == QAccessible::Description) return SpokenLine(TextOf(form_, t));
+        if (t == QAccessible::Name) return TextOf(form_, t);
         return QAccessibleWidget::text(t);
     }
 
@@ -727,7 +730,18 @@ void InstallAccessibility(std::function<String()> programName) {
             QAccessibleEvent e(ForGraphic(const_cast<TControl*>(&c)), QAccessible::NameChanged);
             QAccessible::updateAccessibility(&e);
         },
-        TellParts);
+        TellParts,
+        // A screen reader keeps what it was told of an object, and of
+        // whether it can be seen Qt 6.4 tells it only half (showing, not
+        // visible): a picture shown or hidden is a new object to it, and
+        // its control has other children.
+        [](const TControl& c) {
+            if (!GraphicInterface(&c) || !c.Parent()) return;
+            DropGraphicInterface(&c);
+            if (!QAccessible::isActive()) return;
+            QAccessibleEvent e(WidgetOf(*c.Parent()), QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&e);
+        });
     SetReaderAnnouncer([](const TControl& c) { TheAnnouncer().Announce(c); },
                        [](const TControl* c) {
                            TheAnnouncer().Forget(c);

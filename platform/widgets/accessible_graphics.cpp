@@ -14,6 +14,7 @@ struct Announcer {
     std::function<void(const TControl*)> forget;
     std::function<void(const TControl&)> nameChanged;
     std::function<void(const TControl&)> partsChanged;
+    std::function<void(const TControl&)> visibilityChanged;
 };
 Announcer& TheAnnouncer() {
     static Announcer a;
@@ -32,6 +33,10 @@ void KeepGraphicInterface(const TControl* control, unsigned id) {
 
 void ForgetAccessible(const TControl* control) {
     if (TheAnnouncer().forget) TheAnnouncer().forget(control);
+    DropGraphicInterface(control);
+}
+
+void DropGraphicInterface(const TControl* control) {
     auto& ids = Interfaces();
     auto it = ids.find(control);
     if (it == ids.end()) return;
@@ -58,8 +63,14 @@ void AccessiblePartsChanged(const TControl& control) {
     if (TheAnnouncer().partsChanged) TheAnnouncer().partsChanged(control);
 }
 
+void AccessibleVisibilityChangedOf(const TControl& control) {
+    if (TheAnnouncer().visibilityChanged) TheAnnouncer().visibilityChanged(control);
+}
+
 void SetAccessibleChangeHandlers(std::function<void(const TControl&)> name,
-                                 std::function<void(const TControl&)> parts) {
+                                 std::function<void(const TControl&)> parts,
+                                 std::function<void(const TControl&)> visibility) {
     TheAnnouncer().nameChanged = std::move(name);
     TheAnnouncer().partsChanged = std::move(parts);
+    TheAnnouncer().visibilityChanged = std::move(visibility);
 }

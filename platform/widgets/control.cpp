@@ -491,3 +491,7 @@ void TGraphicControl::AccessibleNameChanged() {
     AccessibleNameChangedOf(*this);
     if (AnnouncesChanges() && Visible() && !AccessibleName().empty()) AnnounceToReader(*this);
 }
+
+void TGraphicControl::VisibleChanged() {
+    AccessibleVisibilityChangedOf(*this);
+}

@@ -27,6 +27,9 @@ start_orca() {
     # Orca refuses to run twice for one user: runs side by side take turns.
     exec {ORCA_LOCK_FD}>"${TMPDIR:-/tmp}/byeolmuri-orca-$(id -u).lock"
     flock -w 900 "$ORCA_LOCK_FD" || { echo "another Orca run holds the lock" >&2; return 1; }
+    # Orca refuses to start while any Orca of the user is left, even one
+    # that is still ending (a run that let go of the lock, or one without it).
+    wait_for -t 120 _no_orca || { echo "another Orca does not end: $(pgrep -a -x orca)" >&2; return 1; }
     local conf=$ORCA_DIR/home/.config/speech-dispatcher
     mkdir -p "$conf/modules"
     : >"$ORCA_DIR/speech.txt"
@@ -73,6 +76,8 @@ start_orca() {
         { echo "Orca said nothing; the end of its log:" >&2; tail -20 "$ORCA_DIR/orca.log" >&2; return 1; }
 }
 
+_no_orca() { ! pgrep -x orca >/dev/null; }
+
 stop_orca() {
     local p
     # Orca runs under `script`: its own process is the child.
@@ -82,6 +87,8 @@ stop_orca() {
     for p in $ORCA_PID $ORCA_SPEECHD_PID $ORCA_BUS_PID; do
         kill "$p" 2>/dev/null || true
     done
+    # The next run may start its Orca once this one has ended.
+    [ -z "$ORCA_PID" ] || wait_for -t 10 _no_orca || true
     ORCA_PID=""
     ORCA_SPEECHD_PID=""
     ORCA_BUS_PID=""
@@ -107,8 +114,13 @@ wait_said() {
 
 # What Orca would show on a braille display: every line it writes is in its
 # debug log as BRAILLE LINE:  '...' (the terminal's log ends lines in CR LF).
+# A line with a line break in it is written over several lines of the log:
+# it is given here as one, the break a blank.
 braille_lines() {
-    sed -n "s/^.*BRAILLE LINE:  '\\(.*\\)'\r\\{0,1\\}$/\\1/p" "$ORCA_DIR/orca.log" 2>/dev/null
+    tr -d '\r' <"$ORCA_DIR/orca.log" 2>/dev/null | awk '
+        on { line = line " " $0 }
+        !on && /BRAILLE LINE:  \x27/ { on = 1; line = $0; sub(/^.*BRAILLE LINE:  \x27/, "", line) }
+        on && /\x27$/ { sub(/\x27$/, "", line); print line; on = 0 }'
 }
 braille_mark() { ORCA_BRAILLE_MARK=$(braille_lines | wc -l); }
 since_braille() { braille_lines | tail -n +"$((ORCA_BRAILLE_MARK + 1))"; }

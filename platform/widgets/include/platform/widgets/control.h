@@ -225,4 +225,5 @@ class TGraphicControl : public TControl {
   protected:
     // No widget tells assistive technology: the accessibility layer does.
     void AccessibleNameChanged() override;
+    void VisibleChanged() override;
 };
