@@ -229,8 +229,10 @@ class TestAccessibility : public QObject {
         QCOMPARE(QAccessible::queryAccessibleInterface(WindowOf(*book.palette1))
                      ->text(QAccessible::Name),
                  QString("1 부"));
-        QCOMPARE(QString::fromStdString(book.part1->Panel1->AccessibleName()),
-                 QString("제 1 부 사 랑 의 기 술"));
+        QCOMPARE(QString::fromStdString(book.player->Panel2->AccessibleName()), QString("연 결"));
+        // A page window's emblem says nothing: its window's name and every
+        // page's words say the section.
+        QCOMPARE(QString::fromStdString(book.part1->Panel1->AccessibleName()), QString());
     }
 
     void pagePicturesAreNamedAfterTheirPages() {
@@ -248,16 +250,20 @@ class TestAccessibility : public QObject {
         QStringList names;
         for (int i = 0; i < panel->childCount(); ++i)
             names << panel->child(i)->text(QAccessible::Name);
-        // Heard with a pause where the dash is, not the dash.
-        QVERIFY(names.contains("1부 사랑의 기술, 사랑에게"));
-        QCOMPARE(panel->child(names.indexOf("1부 사랑의 기술, 사랑에게"))->role(),
-                 QAccessible::Graphic);
-        QCOMPARE(Iface(book.letters->Image[14])->text(QAccessible::Name),
-                 QString("자서, 편지, 낙서, 후기, 자서"));
-        // The letters' panel lies under its pages always: it is heard as the
-        // section, not as the farewell its pages cover.
-        QCOMPARE(Iface(book.letters->Panel1)->text(QAccessible::Name),
-                 QString("자서, 편지, 낙서, 후기"));
+        // Heard by the words they show, which begin with the page's title;
+        const auto last = std::find_if(names.begin(), names.end(),
+                                       [](const QString& n) {
+                                           return n.startsWith("사랑에게. 제 1 부 사랑의 기술. ");
+                                       }) -
+                          names.begin();
+        QVERIFY2(last < names.size(), qPrintable(names.join(" / ")));
+        QCOMPARE(panel->child(int(last))->role(), QAccessible::Graphic);
+        QVERIFY2(
+            Iface(book.letters->Image[14])->text(QAccessible::Name).startsWith("자 서. 자서. "),
+            qPrintable(Iface(book.letters->Image[14])->text(QAccessible::Name)));
+        // The letters' panel lies under its pages always: the farewell its
+        // pages cover is not heard, nor the section again with every page.
+        QCOMPARE(Iface(book.letters->Panel1)->text(QAccessible::Name), QString());
     }
 
     // Names that say what a window is; the captions on screen stay as laid out.
@@ -419,7 +425,8 @@ class TestAccessibility : public QObject {
                 auto* image =
                     dynamic_cast<TImage*>(window->FindComponent("Image" + std::to_string(slot)));
                 QCOMPARE(QString::fromStdString(image->AccessibleDescription()), words);
-                QCOMPARE(Iface(image)->text(QAccessible::Description), Heard(words));
+                QCOMPARE(Iface(image)->text(QAccessible::Name), OneLine(Heard(words)));
+                QCOMPARE(Iface(image)->text(QAccessible::Description), QString());
                 if (entry) {
                     // The entry says its page while the page is on view, and
                     // only then.
@@ -450,10 +457,10 @@ class TestAccessibility : public QObject {
             QAccessible::queryAccessibleInterface(WidgetOf(*book.part1->Panel1));
         QAccessibleInterface* cover = nullptr;
         for (int i = 0; i < panel->childCount(); ++i)
-            if (panel->child(i)->text(QAccessible::Name) == "1부 사랑의 기술, 표지")
+            if (panel->child(i)->text(QAccessible::Name) == "제 1 부 사랑의 기술.")
                 cover = panel->child(i);
         QVERIFY(cover);
-        QCOMPARE(cover->text(QAccessible::Description), QString("제 1 부 사랑의 기술."));
+        QCOMPARE(cover->text(QAccessible::Description), QString());
     }
 
     // The help page and the cover say what is written on them.
@@ -515,7 +522,7 @@ class TestAccessibility : public QObject {
         const QString third =
             Heard("사랑의기술3\n제 1 부 사랑의 기술\n\n" + Verses("part1-04.bmp"));
         QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Name), OneLine(third));
-        QCOMPARE(Iface(book.part1->Image[5])->text(QAccessible::Description), third);
+        QCOMPARE(Iface(book.part1->Image[5])->text(QAccessible::Name), OneLine(third));
         QCOMPARE(Iface(PaletteEntry(*book.palette1, 1))->text(QAccessible::Name),
                  QString("사랑의기술1"));
 

@@ -105,7 +105,17 @@ class GraphicAccessible : public QAccessibleInterface {
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text t) const override { return TextOf(control_, t); }
+    // A picture that shows words (a page) is named by them: a braille
+    // display and flat review show a picture by its name alone, and the
+    // words begin with the page's title.
+    QString text(QAccessible::Text t) const override {
+        const QString words = control_->AccessibleRole() == arGraphic
+                                  ? SpokenLine(TextOf(control_, QAccessible::Description))
+                                  : QString();
+        if (t == QAccessible::Name) return words.isEmpty() ? TextOf(control_, t) : words;
+        if (t == QAccessible::Description) return words.isEmpty() ? TextOf(control_, t) : QString();
+        return {};
+    }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         QWidget* w = WidgetOf(*control_->Parent());
@@ -297,8 +307,12 @@ class ControlAccessible : public QAccessibleWidget {
                 return int(i);
         return -1;
     }
+    // A window's face says nothing: the window says its name and words,
+    // and a screen reader names every named pane it passes on the way to
+    // what comes on view.
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(control_, t);
+        if (t == QAccessible::Name || t == QAccessible::Description)
+            return dynamic_cast<const TForm*>(control_) ? QString() : TextOf(control_, t);
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {

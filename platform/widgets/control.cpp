@@ -28,7 +28,7 @@ TControl::~TControl() {
 }
 
 String TControl::AccessibleName() const {
-    if (!accessibleName_.empty()) return accessibleName_;
+    if (accessibleName_) return *accessibleName_;
     return QString::fromStdString(caption_).simplified().toStdString();
 }
 

@@ -121,6 +121,30 @@ expect '사랑의기술2' "flat review of the page window: the page chosen"
 refuse '표지|사랑의기술1' "flat review names no page that is not on view"
 timeout 5 xdotool windowactivate --sync "$palette" 2>/dev/null || true
 
+# A section's arrival says the section once for the window and once in
+# the cover's words.
+step "section"
+press ctrl+F2
+expect '제 2 부 +절망 +학습' "part 2 at its cover, \"제 2 부 절망 학습\""
+brailled '제 2 부 절망 학습' "the cover's words on the braille line"
+heard=$(since_mark | grep -c '절망 학습')
+[ "$heard" -le 2 ] && echo "ok: the section named $heard times" ||
+    miss "the section named $heard times on its arrival"
+palette=$(find_window "$pid" '   2 부') || fail "no part 2 palette"
+timeout 5 xdotool windowactivate --sync "$palette" 2>/dev/null || true
+wait_said -t 5 '2 부' || true
+
+# A page that comes on view by a command, not by a palette entry: the
+# afterword, brailled by its picture.
+step afterword
+press ctrl+d
+expect "$(first_verse letters-14.bmp)" "the afterword heard"
+brailled "$(first_verse letters-14.bmp)" "the afterword's first verse brailled"
+brailled "$(last_verse letters-14.bmp)" "the afterword's last verse brailled"
+palette=$(find_window "$pid" '   편지/낙서') || fail "no letters palette"
+timeout 5 xdotool windowactivate --sync "$palette" 2>/dev/null || true
+wait_said -t 5 'radio button' || true
+
 # The error box brailles its message with the keyboard on its button.
 step "error box"
 press ctrl+p

@@ -172,14 +172,15 @@ for w in (page, dedication, palette, contents):
 
 
 def slots_showing():
-    # The page slots, named after their pages ("1부 사랑의 기술, ..."), that are on view.
-    return [n for n in walk(page) if n.getRole() == pyatspi.ROLE_IMAGE and n.name.startswith("1부 사랑의 기술, ")
+    # The page slots on view (not part 1's empty picture beyond them); a
+    # slot is named by the words it shows, which a braille display shows.
+    return [n for n in walk(page) if n.getRole() == pyatspi.ROLE_IMAGE and n.name != "빈 그림"
             and n.getState().contains(pyatspi.STATE_SHOWING)]
 
 
 cover = slots_showing()
-check([c.description for c in cover] == ["제 1 부 사랑의 기술."],
-      "the cover says its section (heard %s)" % [c.description for c in cover])
+check([c.name for c in cover] == ["제 1 부 사랑의 기술."],
+      "the cover says its section (heard %s)" % [c.name for c in cover])
 
 # Any key closes the dedication; the keyboard goes on to the palette.
 subprocess.run(["xdotool", "key", "Escape"], check=True)
@@ -199,14 +200,14 @@ press(entry)
 
 def shown_page(title):
     showing = slots_showing()
-    return showing if [n.name for n in showing] == ["1부 사랑의 기술, " + title] else None
+    return showing if [n.name.split(".")[0] for n in showing] == [title] else None
 
 
 picture = wait("the chosen page on view in the tree", lambda: shown_page("사랑의기술3"))[0]
-check(picture.description == expected, "the page's picture carries its poem")
+check(picture.name == one_line(expected), "the page's picture carries its poem")
 entry.clearCache()
 check(entry.name == one_line(expected), "the entry says its page now it is on view (heard %r)" % entry.name)
-print("heard in the tree:", picture.name, "/", picture.description.replace("\n", " / "))
+print("heard in the tree:", picture.name)
 
 
 def focused(name):
@@ -227,7 +228,7 @@ subprocess.run(["xdotool", "key", "Down"], check=True)
 following = heard("사랑의기술4\n제 1 부 사랑의 기술\n\n" + verses("part1-05.bmp"))
 event = wait("the focus on the next entry after the arrow key", lambda: focused("사랑의기술4"))
 picture = wait("the next page on view in the tree", lambda: shown_page("사랑의기술4"))[0]
-check(picture.description == following, "the next page's picture carries its poem")
+check(picture.name == one_line(following), "the next page's picture carries its poem")
 check(event[2] == one_line(following), "the entry now focused says its page (heard %r)" % event[2])
 entry.clearCache()
 check(entry.name == "사랑의기술3", "the entry left says nothing of a page no longer on view")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -134,7 +135,8 @@ class TControl : public TComponent {
     TAlign align_ = alNone;
     TColor color_ = clBtnFace;
     String caption_;
-    String accessibleName_;
+    // Given, even empty (a caption that says nothing the reader needs).
+    std::optional<String> accessibleName_;
     String accessibleDescription_;
     std::function<String()> describer_;
     bool decorative_ = false;
