@@ -641,8 +641,12 @@ class TestAccessibility : public QObject {
             QCOMPARE(b->actionInterface()->actionNames(),
                      QStringList{QAccessibleActionInterface::pressAction()});
         }
-        QCOMPARE(names, (QStringList{"재생", "일시 정지", "정지", "다음", "이전", "한 장면 앞으로",
-                                     "한 장면 뒤로", "녹음", "꺼내기"}));
+        // Flat review reads a button by its name alone: the name says it
+        // cannot be pressed.
+        QStringList expected{"재생",           "일시 정지",    "정지", "다음",  "이전",
+                             "한 장면 앞으로", "한 장면 뒤로", "녹음", "꺼내기"};
+        for (QString& e : expected) e += ", 누를 수 없음";
+        QCOMPARE(names, expected);
         QVERIFY(!book.player->MediaPlayer1->TabStop());
     }
 };

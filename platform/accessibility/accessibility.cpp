@@ -164,10 +164,13 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    // Flat review, the one way to reach a part, reads its name alone: the
+    // name says when it cannot be pressed.
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name
-                   ? SpokenName(QString::fromStdString(control_->AccessiblePartName(index_)))
-                   : QString();
+        if (t != QAccessible::Name) return {};
+        const QString name =
+            SpokenName(QString::fromStdString(control_->AccessiblePartName(index_)));
+        return state().disabled ? name + QStringLiteral(", 누를 수 없음") : name;
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
@@ -196,6 +199,8 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
         changed.disabled = true;
         QAccessibleStateChangeEvent e(this, changed);
         QAccessible::updateAccessibility(&e);
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {

@@ -173,6 +173,21 @@ press_player_button 0
 expect '연주중입니다' "Play: the play-state line heard"
 brailled '연주중입니다' "Play: the play-state line brailled"
 expect -t 10 '연결이 되었습니다' "the end of the tune: the connection line heard"
+# Flat review of the player, line by line: the status lines are there, and
+# the buttons that cannot be pressed now (at the end: pause and stop) say so.
+mark
+press KP_8
+said_more() { [ "$(wc -l <"$orca_dir/speech.txt")" -gt "$1" ]; }
+# Up to the top line, then down to the bottom.
+for key in KP_7 KP_7 KP_7 KP_7 KP_9 KP_9 KP_9 KP_9 KP_9; do
+    before=$(wc -l <"$orca_dir/speech.txt")
+    press $key
+    wait_for -t 5 said_more "$before" || true
+done
+expect '연주중입니다' "flat review: the play-state line"
+expect '연결이 되었습니다' "flat review: the connection line"
+expect '일시 정지, 누를 수 없음' "flat review: pause cannot be pressed"
+refuse '(^|[ ,])재생, 누를 수 없음' "flat review: play can be pressed"
 report
 
 [ "$failures" = 0 ] || fail "$failures of the reader's steps not given as they should be"
