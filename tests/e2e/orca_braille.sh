@@ -162,7 +162,7 @@ step player
 sox -n -r 22050 -c 1 -b 16 "$work/tune.wav" synth 1 sine 440 vol 0.5 2>/dev/null || fail "no sox"
 press F3
 player=$(find_window "$pid" "$PLAYER_CAPTION") || fail "no player"
-wait_for is_active "$player" || xdotool windowactivate --sync "$player"
+wait_for is_active "$player" || timeout 5 xdotool windowactivate --sync "$player" || true
 expect '새로열기' "the player, at \"새로열기\""
 mark
 open_in_player "$work/tune.wav"
