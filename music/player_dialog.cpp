@@ -16,6 +16,10 @@ void TBtnRightDlg::Build() {
     // seen when the keyboard is on it: the reader is told so.
     CancelBtn->SetAccessibleName("보이지 않는 취소 단추");
     MediaPlayer1->SetAccessibleName("연주 단추");
+    // The connection and play-state lines tell what the player did: the
+    // reader, who presses its buttons with the pointer, hears them change.
+    Label2->SetAnnouncesChanges(true);
+    Label4->SetAnnouncesChanges(true);
 }
 
 // A file that cannot be opened leaves the handler with the player's error,

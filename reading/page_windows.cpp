@@ -33,10 +33,11 @@ void TPageWindow::NameSlots() {
     const catalogue::SectionInfo& s = Section();
     SetAccessibleName(SectionTitle(s));
     for (int n = 1; n <= s.slotCount; ++n) PictureSlot(*this, n)->SetAccessibleName(SlotName(s, n));
-    // The letters' panel carries a farewell that its pages always cover:
-    // a screen reader, which reads the panel with every page on it, is
-    // told the section instead.
-    if (s.section == catalogue::Section::Letters) Panel1->SetAccessibleName(SectionTitle(s));
+    // The panel's caption is the section's emblem (the letters': a farewell
+    // its pages always cover), which the window's name and every page's
+    // words say already: a screen reader, which names the panel with every
+    // page on it, is told nothing of it.
+    Panel1->SetAccessibleName(String());
     // A cover shows the emblem on the panel's caption, which is read spaced out.
     for (int n : s.coverSlots)
         if (n)

@@ -79,6 +79,13 @@ QString Heard(const QString& text) {
     return lines.join('\n');
 }
 
+// The same sentences on one line, as a name carries them.
+QString OneLine(const QString& heard) {
+    QStringList lines = heard.split('\n');
+    lines.removeAll(QString());
+    return lines.join(' ');
+}
+
 // What assistive technology has of a control.
 QAccessibleInterface* Iface(TControl* c) {
     if (auto* f = dynamic_cast<TForm*>(c))
@@ -222,8 +229,10 @@ class TestAccessibility : public QObject {
         QCOMPARE(QAccessible::queryAccessibleInterface(WindowOf(*book.palette1))
                      ->text(QAccessible::Name),
                  QString("1 부"));
-        QCOMPARE(QString::fromStdString(book.part1->Panel1->AccessibleName()),
-                 QString("제 1 부 사 랑 의 기 술"));
+        QCOMPARE(QString::fromStdString(book.player->Panel2->AccessibleName()), QString("연 결"));
+        // A page window's emblem says nothing: its window's name and every
+        // page's words say the section.
+        QCOMPARE(QString::fromStdString(book.part1->Panel1->AccessibleName()), QString());
     }
 
     void pagePicturesAreNamedAfterTheirPages() {
@@ -241,16 +250,20 @@ class TestAccessibility : public QObject {
         QStringList names;
         for (int i = 0; i < panel->childCount(); ++i)
             names << panel->child(i)->text(QAccessible::Name);
-        // Heard with a pause where the dash is, not the dash.
-        QVERIFY(names.contains("1부 사랑의 기술, 사랑에게"));
-        QCOMPARE(panel->child(names.indexOf("1부 사랑의 기술, 사랑에게"))->role(),
-                 QAccessible::Graphic);
-        QCOMPARE(Iface(book.letters->Image[14])->text(QAccessible::Name),
-                 QString("자서, 편지, 낙서, 후기, 자서"));
-        // The letters' panel lies under its pages always: it is heard as the
-        // section, not as the farewell its pages cover.
-        QCOMPARE(Iface(book.letters->Panel1)->text(QAccessible::Name),
-                 QString("자서, 편지, 낙서, 후기"));
+        // Heard by the words they show, which begin with the page's title;
+        const auto last = std::find_if(names.begin(), names.end(),
+                                       [](const QString& n) {
+                                           return n.startsWith("사랑에게. 제 1 부 사랑의 기술. ");
+                                       }) -
+                          names.begin();
+        QVERIFY2(last < names.size(), qPrintable(names.join(" / ")));
+        QCOMPARE(panel->child(int(last))->role(), QAccessible::Graphic);
+        QVERIFY2(
+            Iface(book.letters->Image[14])->text(QAccessible::Name).startsWith("자 서. 자서. "),
+            qPrintable(Iface(book.letters->Image[14])->text(QAccessible::Name)));
+        // The letters' panel lies under its pages always: the farewell its
+        // pages cover is not heard, nor the section again with every page.
+        QCOMPARE(Iface(book.letters->Panel1)->text(QAccessible::Name), QString());
     }
 
     // Names that say what a window is; the captions on screen stay as laid out.
@@ -260,6 +273,9 @@ class TestAccessibility : public QObject {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("role");
         const int frame = int(QAccessible::Window);
+        // A window with words of its own is a dialog, which a braille
+        // display shows with its words.
+        const int dialog = int(QAccessible::Dialog);
         QTest::newRow("cover") << "Form5"
                                << "별무리 정원, 버슬 시집"
                                << "  별무리 정원 - 버슬 시집" << frame;
@@ -280,12 +296,12 @@ class TestAccessibility : public QObject {
                                  << "....." << frame;
         QTest::newRow("dedication") << "FORM15"
                                     << "헌사"
-                                    << "......" << frame;
+                                    << "......" << dialog;
         QTest::newRow("help") << "form16"
                               << "도움말"
-                              << "......." << frame;
+                              << "......." << dialog;
         QTest::newRow("about") << "Form14"
-                               << "이 시집은" << QString(60, '@') << frame;
+                               << "이 시집은" << QString(60, '@') << dialog;
         QTest::newRow("player") << "BtnRightDlg"
                                 << "연주하기"
                                 << "    연   주   하   기" << frame;
@@ -369,9 +385,15 @@ class TestAccessibility : public QObject {
             if (i->role() == QAccessible::MenuItem) {
                 items[i->text(QAccessible::Name)] = i->text(QAccessible::Accelerator);
                 QVERIFY(i->actionInterface());
-                QCOMPARE(i->actionInterface()->keyBindingsForAction(
-                             i->actionInterface()->actionNames().value(0)),
-                         QStringList{i->text(QAccessible::Accelerator)});
+                // As "mnemonic;path;shortcut", the form screen readers read:
+                // a lone key they take for the path, which they never say.
+                const QString key = i->text(QAccessible::Accelerator);
+                const QStringList bindings = i->actionInterface()->keyBindingsForAction(
+                    i->actionInterface()->actionNames().value(0));
+                QCOMPARE(bindings.size(), 1);
+                QVERIFY2(bindings[0] == ";;" + key || bindings[0] == key + ";;",
+                         qPrintable(bindings[0]));
+                if (!key.startsWith("Alt+")) QCOMPARE(bindings[0], ";;" + key);
             }
             for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), d + 1);
         };
@@ -403,7 +425,8 @@ class TestAccessibility : public QObject {
                 auto* image =
                     dynamic_cast<TImage*>(window->FindComponent("Image" + std::to_string(slot)));
                 QCOMPARE(QString::fromStdString(image->AccessibleDescription()), words);
-                QCOMPARE(Iface(image)->text(QAccessible::Description), Heard(words));
+                QCOMPARE(Iface(image)->text(QAccessible::Name), OneLine(Heard(words)));
+                QCOMPARE(Iface(image)->text(QAccessible::Description), QString());
                 if (entry) {
                     // The entry says its page while the page is on view, and
                     // only then.
@@ -411,7 +434,10 @@ class TestAccessibility : public QObject {
                     QCOMPARE(QString::fromStdString(e->AccessibleDescription()), QString());
                     ShowPage(*window, *image);
                     QCOMPARE(QString::fromStdString(e->AccessibleDescription()), words);
-                    QCOMPARE(Iface(e)->text(QAccessible::Description), Heard(words));
+                    // On a braille display a button is its name alone: the
+                    // words are the name, said once.
+                    QCOMPARE(Iface(e)->text(QAccessible::Name), OneLine(Heard(words)));
+                    QCOMPARE(Iface(e)->text(QAccessible::Description), QString());
                     window->Close();
                     QCOMPARE(QString::fromStdString(e->AccessibleDescription()), QString());
                     window->Show();
@@ -431,10 +457,10 @@ class TestAccessibility : public QObject {
             QAccessible::queryAccessibleInterface(WidgetOf(*book.part1->Panel1));
         QAccessibleInterface* cover = nullptr;
         for (int i = 0; i < panel->childCount(); ++i)
-            if (panel->child(i)->text(QAccessible::Name) == "1부 사랑의 기술, 표지")
+            if (panel->child(i)->text(QAccessible::Name) == "제 1 부 사랑의 기술.")
                 cover = panel->child(i);
         QVERIFY(cover);
-        QCOMPARE(cover->text(QAccessible::Description), QString("제 1 부 사랑의 기술."));
+        QCOMPARE(cover->text(QAccessible::Description), QString());
     }
 
     // The help page and the cover say what is written on them.
@@ -495,9 +521,10 @@ class TestAccessibility : public QObject {
         QTRY_VERIFY(PaletteEntry(*book.palette1, 3)->Focused());
         const QString third =
             Heard("사랑의기술3\n제 1 부 사랑의 기술\n\n" + Verses("part1-04.bmp"));
-        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Description), third);
-        QCOMPARE(Iface(book.part1->Image[5])->text(QAccessible::Description), third);
-        QCOMPARE(Iface(PaletteEntry(*book.palette1, 1))->text(QAccessible::Description), QString());
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Name), OneLine(third));
+        QCOMPARE(Iface(book.part1->Image[5])->text(QAccessible::Name), OneLine(third));
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 1))->text(QAccessible::Name),
+                 QString("사랑의기술1"));
 
         // The keyboard in the contents window: its button says nothing of it.
         book.contents->Button3->SetFocus();
@@ -506,14 +533,18 @@ class TestAccessibility : public QObject {
         QTest::qWait(20);
         QVERIFY(book.contents->Button3->Focused());
         QCOMPARE(Iface(book.contents->Button3)->text(QAccessible::Description), QString());
-        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Description), QString());
-        QCOMPARE(Iface(PaletteEntry(*book.palette1, 5))->text(QAccessible::Description),
-                 Heard("사랑의기술5\n제 1 부 사랑의 기술\n\n" + Verses("part1-06.bmp")));
-        // A cover has no entry: none says anything.
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 3))->text(QAccessible::Name),
+                 QString("사랑의기술3"));
+        QCOMPARE(Iface(PaletteEntry(*book.palette1, 5))->text(QAccessible::Name),
+                 OneLine(Heard("사랑의기술5\n제 1 부 사랑의 기술\n\n" + Verses("part1-06.bmp"))));
+        // A cover has no entry: none says anything but its own name.
         book.contents->Button2->Click();
-        for (int n = 1; n <= 14; ++n)
-            QCOMPARE(Iface(PaletteEntry(*book.palette1, n))->text(QAccessible::Description),
-                     QString());
+        for (int n = 1; n <= 14; ++n) {
+            QAccessibleInterface* e = Iface(PaletteEntry(*book.palette1, n));
+            QVERIFY2(!e->text(QAccessible::Name).contains("제 1 부"),
+                     qPrintable(e->text(QAccessible::Name)));
+            QCOMPARE(e->text(QAccessible::Description), QString());
+        }
     }
 
     // The help, dedication and about windows say their words when they come
@@ -521,20 +552,21 @@ class TestAccessibility : public QObject {
     // request.
     void windowsWithWordsSayThem() {
         const QString help = Iface(book.help)->text(QAccessible::Description);
-        QVERIFY2(help.startsWith("도움말.\n\n차례 Alt+Q.\n1부 사랑의 기술, Ctrl+F1.\n"),
+        // On one line, as a braille display shows them.
+        QVERIFY2(help.startsWith("도움말. 차례 Alt+Q. 1부 사랑의 기술, Ctrl+F1. "),
                  qPrintable(help));
-        QVERIFY(help.contains("\n도움말 보기, F1.\n"));
+        QVERIFY(help.contains(" 도움말 보기, F1. "));
         const QString dedication = Iface(book.dedication)->text(QAccessible::Description);
-        QVERIFY2(dedication.endsWith("\n들꽃마루모든걸음위에드립니다."), qPrintable(dedication));
+        QVERIFY2(dedication.endsWith(" 들꽃마루모든걸음위에드립니다."), qPrintable(dedication));
         book.main->Show();
         book.main->BitBtn2->Click();
         QCOMPARE(Iface(book.about)->text(QAccessible::Description),
-                 QString("별무리 정원, 버슬 시집.\n누구나 자유롭게 보고 사용할 수 있습니다.\n"
+                 QString("별무리 정원, 버슬 시집. 누구나 자유롭게 보고 사용할 수 있습니다. "
                          "별무리 정원, 버슬 시집."));
         book.main->N14->Click();
         QVERIFY(Iface(book.about)
                     ->text(QAccessible::Description)
-                    .contains("\n끝내시려면 꽂아두기를 누르세요.안녕히..Good Days.\n"));
+                    .contains(" 끝내시려면 꽂아두기를 누르세요.안녕히..Good Days. "));
         // The hidden letter leaves only a rule of dashes on view: nothing to say.
         book.contents->Panel2Click(nullptr);
         book.contents->Button1Click(nullptr);
@@ -609,8 +641,12 @@ class TestAccessibility : public QObject {
             QCOMPARE(b->actionInterface()->actionNames(),
                      QStringList{QAccessibleActionInterface::pressAction()});
         }
-        QCOMPARE(names, (QStringList{"재생", "일시 정지", "정지", "다음", "이전", "한 장면 앞으로",
-                                     "한 장면 뒤로", "녹음", "꺼내기"}));
+        // Flat review reads a button by its name alone: the name says it
+        // cannot be pressed.
+        QStringList expected{"재생",           "일시 정지",    "정지", "다음",  "이전",
+                             "한 장면 앞으로", "한 장면 뒤로", "녹음", "꺼내기"};
+        for (QString& e : expected) e += ", 누를 수 없음";
+        QCOMPARE(names, expected);
         QVERIFY(!book.player->MediaPlayer1->TabStop());
     }
 };

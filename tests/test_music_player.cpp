@@ -236,22 +236,32 @@ class TestMusicPlayer : public QObject {
         OpenQuietly("long.wav");
         QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(WidgetOf(*player_));
         QVERIFY(bar);
+        // A button that cannot be pressed says so after its name, for flat
+        // review, which reads the name alone.
+        const QString cannot = QStringLiteral(", 누를 수 없음");
         std::map<QString, QAccessibleInterface*> buttons;
         for (int i = 0; i < bar->childCount(); ++i)
             if (bar->child(i)->role() == QAccessible::Button)
-                buttons[bar->child(i)->text(QAccessible::Name)] = bar->child(i);
+                buttons[bar->child(i)->text(QAccessible::Name).remove(cannot)] = bar->child(i);
         QCOMPARE(buttons.size(), std::size_t(9));
-        auto works = [&](const char* name) { return !buttons.at(name)->state().disabled; };
-        QVERIFY(works("재생"));
-        QVERIFY(!works("정지"));
-        QVERIFY(!works("일시 정지"));
+        // 1 when it can be pressed, 0 when not, -1 when name and state disagree.
+        auto works = [&](const char* name) {
+            QAccessibleInterface* b = buttons.at(name);
+            const bool disabled = b->state().disabled;
+            if (b->text(QAccessible::Name).endsWith(cannot) != disabled) return -1;
+            return disabled ? 0 : 1;
+        };
+        QCOMPARE(works("재생"), 1);
+        QCOMPARE(works("정지"), 0);
+        QCOMPARE(works("일시 정지"), 0);
         const QString press = QAccessibleActionInterface::pressAction();
         buttons.at("정지")->actionInterface()->doAction(press);  // does nothing while it cannot
         QCOMPARE(player_->Mode(), mpStopped);
         buttons.at("재생")->actionInterface()->doAction(press);
         QTRY_COMPARE(player_->Mode(), mpPlaying);
         QCOMPARE(Caption(dlg_->Label4), QString("연주중입니다 "));
-        QVERIFY(works("정지") && !works("재생"));
+        QCOMPARE(works("정지"), 1);
+        QCOMPARE(works("재생"), 0);
         buttons.at("정지")->actionInterface()->doAction(press);
         QTRY_COMPARE(player_->Mode(), mpStopped);
         QCOMPARE(Caption(dlg_->Label4), QString("연주를 끝냅니다 "));

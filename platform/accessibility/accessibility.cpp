@@ -60,6 +60,13 @@ QString TextOf(const TControl* c, QAccessible::Text t) {
     return {};
 }
 
+// A text of several lines, as heard, on one line: each line a sentence.
+QString SpokenLine(const QString& heard) {
+    QStringList lines = heard.split('\n');
+    lines.removeAll(QString());
+    return lines.join(' ');
+}
+
 // A widget that a sibling of it, or of a widget it lies on, covers whole
 // (the cover's buttons under the grey panel): the keyboard still reaches
 // it, the eye does not.
@@ -98,12 +105,25 @@ class GraphicAccessible : public QAccessibleInterface {
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text t) const override { return TextOf(control_, t); }
+    // A picture that shows words (a page) is named by them: a braille
+    // display and flat review show a picture by its name alone, and the
+    // words begin with the page's title.
+    QString text(QAccessible::Text t) const override {
+        const QString words = control_->AccessibleRole() == arGraphic
+                                  ? SpokenLine(TextOf(control_, QAccessible::Description))
+                                  : QString();
+        if (t == QAccessible::Name) return words.isEmpty() ? TextOf(control_, t) : words;
+        if (t == QAccessible::Description) return words.isEmpty() ? TextOf(control_, t) : QString();
+        return {};
+    }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         QWidget* w = WidgetOf(*control_->Parent());
         const QPoint origin = w->mapToGlobal(QPoint(control_->Left(), control_->Top()));
-        return QRect(origin, QSize(control_->Width(), control_->Height()));
+        // Never empty: assistive technology decides once, by the first
+        // size it sees, whether the control has a place on screen at all,
+        // and an empty label that gets its text later must keep one.
+        return QRect(origin, QSize(control_->Width(), control_->Height()).expandedTo(QSize(1, 1)));
     }
     QAccessible::Role role() const override { return RoleOf(control_); }
     QAccessible::State state() const override {
@@ -130,7 +150,9 @@ QAccessibleInterface* ForGraphic(TControl* c) {
 // pressed here through its action.
 class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
-    PartAccessible(TWinControl* c, int index) : control_(c), index_(index) {}
+    PartAccessible(TWinControl* c, int index) : control_(c), index_(index) {
+        toldDisabled_ = state().disabled;
+    }
     bool isValid() const override { return control_ && index_ < control_->AccessibleParts(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return WidgetOf(*control_)->window()->windowHandle(); }
@@ -142,10 +164,13 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    // Flat review, the one way to reach a part, reads its name alone: the
+    // name says when it cannot be pressed.
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name
-                   ? SpokenName(QString::fromStdString(control_->AccessiblePartName(index_)))
-                   : QString();
+        if (t != QAccessible::Name) return {};
+        const QString name =
+            SpokenName(QString::fromStdString(control_->AccessiblePartName(index_)));
+        return state().disabled ? name + QStringLiteral(", 누를 수 없음") : name;
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
@@ -164,6 +189,19 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
         return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
                                                  : nullptr;
     }
+    // Tells assistive technology, which keeps the state it was last told,
+    // when the part has come to work or stopped working.
+    void TellState() {
+        const bool disabled = state().disabled;
+        if (disabled == toldDisabled_) return;
+        toldDisabled_ = disabled;
+        QAccessible::State changed;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent e(this, changed);
+        QAccessible::updateAccessibility(&e);
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         if (name == pressAction() && !state().disabled) control_->PressAccessiblePart(index_);
@@ -173,6 +211,7 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
   private:
     TWinControl* control_;
     int index_;
+    bool toldDisabled_ = true;
 };
 
 std::map<std::pair<const TControl*, int>, QAccessible::Id>& PartIds() {
@@ -187,6 +226,13 @@ QAccessibleInterface* ForPart(TWinControl* c, int index) {
     auto* iface = new PartAccessible(c, index);
     ids[{c, index}] = QAccessible::registerAccessibleInterface(iface);
     return iface;
+}
+
+void TellParts(const TControl& c) {
+    auto* windowed = dynamic_cast<TWinControl*>(const_cast<TControl*>(&c));
+    if (!windowed || !QAccessible::isActive()) return;
+    for (int i = 0; i < windowed->AccessibleParts(); ++i)
+        static_cast<PartAccessible*>(ForPart(windowed, i))->TellState();
 }
 
 void ForgetParts(const TControl* c) {
@@ -207,8 +253,17 @@ class ButtonAccessible : public QAccessibleWidget {
   public:
     ButtonAccessible(QAbstractButton* w, TWinControl* c, QAccessible::Role role)
         : QAccessibleWidget(w, role), control_(c) {}
+    // Words the button says (a palette entry's page) are its name: a
+    // braille display shows a button by its name alone, and the name is
+    // said once, not again at the head of the words.
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(control_, t);
+        if (t == QAccessible::Name) {
+            const QString words = SpokenLine(TextOf(control_, QAccessible::Description));
+            const QString name = TextOf(control_, QAccessible::Name);
+            if (words.isEmpty()) return name;
+            return words.startsWith(name) ? words : name + QStringLiteral(". ") + words;
+        }
+        if (t == QAccessible::Description) return {};
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
@@ -257,8 +312,12 @@ class ControlAccessible : public QAccessibleWidget {
                 return int(i);
         return -1;
     }
+    // A window's face says nothing: the window says its name and words,
+    // and a screen reader names every named pane it passes on the way to
+    // what comes on view.
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(control_, t);
+        if (t == QAccessible::Name || t == QAccessible::Description)
+            return dynamic_cast<const TForm*>(control_) ? QString() : TextOf(control_, t);
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
@@ -291,15 +350,21 @@ class ControlAccessible : public QAccessibleWidget {
 // A window of the book: a frame, or a dialog for the dialog-bordered ones.
 class FormAccessible : public QAccessibleWidget {
   public:
-    FormAccessible(QWidget* w, TForm* f)
-        : QAccessibleWidget(
-              w, f->BorderStyle() == bsDialog ? QAccessible::Dialog : QAccessible::Window),
-          form_(f) {}
+    FormAccessible(QWidget* w, TForm* f) : QAccessibleWidget(w, QAccessible::Window), form_(f) {}
+    // Asked for when read: the words are given once the window is built.
+    QAccessible::Role role() const override {
+        return form_->BorderStyle() == bsDialog || form_->Described() ? QAccessible::Dialog
+                                                                      : QAccessible::Window;
+    }
     // What the window says (a window with words of its own: help, dedication,
     // about) is its description, which a screen reader reads when the
-    // window comes up.
+    // window comes up; such a window is a dialog to it, which a braille
+    // display shows with its words (a frame only by its name).
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name || t == QAccessible::Description) return TextOf(form_, t);
+        // On one line: a braille display shows the words as one line, which
+        // a line break would cut; the full stops give speech its pauses.
+        if (t == QAccessible::Description) return SpokenLine(TextOf(form_, t));
+        if (t == QAccessible::Name) return TextOf(form_, t);
         return QAccessibleWidget::text(t);
     }
 
@@ -411,9 +476,13 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
             if (auto* menu = qobject_cast<QMenu*>(Owner())) menu->setActiveAction(action_);
         }
     }
+    // Screen readers take the binding as "mnemonic;path;shortcut": a lone
+    // key would be read as the path, which is never spoken.
     QStringList keyBindingsForAction(const QString&) const override {
+        const QString shortcut = action_->text().section('\t', 1);
         const QString key = MenuKey(action_);
-        return key.isEmpty() ? QStringList() : QStringList{key};
+        if (key.isEmpty()) return {};
+        return {(shortcut.isEmpty() ? key : QString()) + QStringLiteral(";;") + shortcut};
     }
 
   private:
@@ -548,16 +617,25 @@ class Keyboard : public QObject {
   private:
     static void Update(QAccessibleEvent* e) {
         // Qt 6.4 sends a change of name or description with the object in
-        // place of the text, which Orca 43 fails on: the reader hears nothing
-        // of it, and the book's texts are read when the object is presented.
-        if (e->type() == QAccessible::NameChanged || e->type() == QAccessible::DescriptionChanged)
+        // place of the text, which Orca 43 fails on when it presents it:
+        // for the object it presents as focused, and for every change of
+        // description. Any other name change only makes the screen reader
+        // forget the name it keeps, so that it reads the new one.
+        if (e->type() == QAccessible::DescriptionChanged) return;
+        if (e->type() == QAccessible::NameChanged && e->accessibleInterface() == LastFocus())
             return;
         if (!Held(e)) {
+            if (e->type() == QAccessible::Focus) LastFocus() = e->accessibleInterface();
             const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
             QAccessible::updateAccessibility(e);
             QAccessible::installUpdateHandler(self);
             if (e->type() == QAccessible::Focus) TheKeyboard()->Told(e->object());
         }
+    }
+    // Compared only, never used: it may be gone.
+    static QAccessibleInterface*& LastFocus() {
+        static QAccessibleInterface* last = nullptr;
+        return last;
     }
     // Focus or activation in a window of the book that the keyboard only
     // passes through.
@@ -670,6 +748,7 @@ class Announcer {
         }
         auto* control = const_cast<TControl*>(c);
         auto* windowed = dynamic_cast<TWinControl*>(control);
+        if (!windowed && (!c->Parent() || !WidgetOf(*c->Parent())->isVisible())) return;
         QAccessibleInterface* page =
             windowed ? QAccessible::queryAccessibleInterface(WidgetOf(*windowed))
                      : ForGraphic(control);
@@ -730,6 +809,24 @@ void InstallAccessibility(std::function<String()> programName) {
     done = true;
     QAccessible::installFactory(Factory);
     TheKeyboard();
+    SetAccessibleChangeHandlers(
+        [](const TControl& c) {
+            if (!QAccessible::isActive() || !GraphicInterface(&c)) return;
+            QAccessibleEvent e(ForGraphic(const_cast<TControl*>(&c)), QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&e);
+        },
+        TellParts,
+        // A screen reader keeps what it was told of an object, and of
+        // whether it can be seen Qt 6.4 tells it only half (showing, not
+        // visible): a picture shown or hidden is a new object to it, and
+        // its control has other children.
+        [](const TControl& c) {
+            if (!GraphicInterface(&c) || !c.Parent()) return;
+            DropGraphicInterface(&c);
+            if (!QAccessible::isActive()) return;
+            QAccessibleEvent e(WidgetOf(*c.Parent()), QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&e);
+        });
     SetReaderAnnouncer([](const TControl& c) { TheAnnouncer().Announce(c); },
                        [](const TControl* c) {
                            TheAnnouncer().Forget(c);

@@ -107,5 +107,9 @@ void TApplication::ShowException(const String& message) {
     if (!HasDisplay()) return;
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
                     QString::fromStdString(message), QMessageBox::Ok, ::ModalOwner());
+    // A braille display shows the box by its name, around the button that
+    // has the keyboard; a screen reader does not say the message twice
+    // when the name holds it.
+    box.setAccessibleName(box.windowTitle() + QStringLiteral(". ") + box.text());
     ::RunModal(box);
 }

@@ -10,6 +10,7 @@
 #include "platform/core/guard.h"
 #include "platform/core/properties.h"
 #include "platform/media/video_output.h"
+#include "platform/widgets/accessible_graphics.h"
 #include "platform/widgets/peer.h"
 
 namespace {
@@ -145,7 +146,7 @@ TMediaPlayer::TMediaPlayer(TComponent* owner)
     engine_->OnModeChange = [this] {
         if (!engine_->IsOpen()) {
             buttons_.fill(false);
-            Invalidate();
+            ButtonsChanged();
         }
     };
 }
@@ -161,7 +162,7 @@ bool TMediaPlayer::TakeNotify(bool byDefault) {
 void TMediaPlayer::Open() {
     const bool notify = TakeNotify(false);
     buttons_.fill(false);
-    Invalidate();
+    ButtonsChanged();
     engine_->SetVideoOwner(WidgetOf(*this)->window());
     engine_->Open(fileName_, notify);
     EnableForOpenFile();
@@ -170,7 +171,7 @@ void TMediaPlayer::Open() {
 void TMediaPlayer::Close() {
     engine_->Close(TakeNotify(false));
     buttons_.fill(false);
-    Invalidate();
+    ButtonsChanged();
 }
 
 void TMediaPlayer::Play() {
@@ -208,13 +209,19 @@ void TMediaPlayer::Eject() {
 
 void TMediaPlayer::Enable(std::initializer_list<TMPBtnType> which, bool on) {
     for (TMPBtnType b : which) buttons_[b] = on;
-    Invalidate();
+    ButtonsChanged();
 }
 
 void TMediaPlayer::EnablePlayAndRecord() {
     buttons_[btPlay] = engine_->CanPlay();
     buttons_[btRecord] = engine_->CanRecord();
+    ButtonsChanged();
+}
+
+// The bar is drawn anew, and a screen reader told which buttons work now.
+void TMediaPlayer::ButtonsChanged() {
     Invalidate();
+    AccessiblePartsChanged(*this);
 }
 
 void TMediaPlayer::EnableForOpenFile() {

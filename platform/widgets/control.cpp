@@ -31,7 +31,7 @@ TControl::~TControl() {
 }
 
 String TControl::AccessibleName() const {
-    if (!accessibleName_.empty()) return accessibleName_;
+    if (accessibleName_) return *accessibleName_;
     return QString::fromStdString(caption_).simplified().toStdString();
 }
 
@@ -504,4 +504,13 @@ void TWinControl::WidgetMouseMove(TShiftState shift, int x, int y) {
         MouseMove(shift, x, y);
     else
         target->MouseMove(shift, x - target->Left(), y - target->Top());
+}
+
+void TGraphicControl::AccessibleNameChanged() {
+    AccessibleNameChangedOf(*this);
+    if (AnnouncesChanges() && Visible() && !AccessibleName().empty()) AnnounceToReader(*this);
+}
+
+void TGraphicControl::VisibleChanged() {
+    AccessibleVisibilityChangedOf(*this);
 }

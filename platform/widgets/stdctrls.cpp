@@ -181,6 +181,7 @@ void TImage::Paint(TCanvas& p) {
 // A screen copy of a full page is half a megabyte; a reader who has leafed
 // through the whole book would otherwise keep one for every page seen.
 void TImage::VisibleChanged() {
+    TGraphicControl::VisibleChanged();
     if (!Visible()) picture_.ReleasePixmap();
 }
 

@@ -156,7 +156,7 @@ menu_start=$step_start
 palette=$(find_window "$pid" '      3  부') || fail "no part 3 palette"
 timeout 5 xdotool windowactivate --sync "$palette" 2>/dev/null || true
 press alt+q
-expect '^1부 사랑의 기술\.? *$' "the contents menu opened from a palette, at its first item"
+expect '^1부 사랑의 기술,? Ctrl\+F1\.? *$' "the contents menu opened from a palette, at its first item, with its shortcut"
 # What Orca said of the window the keyboard went to after the help closed
 # may come late: none of it names a covered button.
 if tail -n +"$((menu_start + 1))" "$orca_dir/speech.txt" | grep -qE '펼쳐보기|꽂아 두기'; then

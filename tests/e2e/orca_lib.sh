@@ -9,6 +9,10 @@
 #   since_mark       what Orca has said since the mark, one utterance a line
 #   wait_said [-t S] PATTERN   waits (15 s, or S) for an utterance since the
 #                    mark that matches the extended regular expression
+#   braille_mark     later braille waits look only at lines brailled from now on
+#   since_braille    Orca's braille lines since that mark, one a line
+#   wait_brailled [-t S] PATTERN   waits (15 s, or S) for a braille line since
+#                    the mark that matches the extended regular expression
 #   stop_orca
 
 ORCA_DIR=""
@@ -16,6 +20,7 @@ ORCA_PID=""
 ORCA_BUS_PID=""
 ORCA_SPEECHD_PID=""
 ORCA_MARK=0
+ORCA_BRAILLE_MARK=0
 
 _no_orca() { ! pgrep -x orca >/dev/null; }
 
@@ -24,9 +29,9 @@ start_orca() {
     # Orca refuses to run twice for one user: runs side by side take turns.
     exec {ORCA_LOCK_FD}>"${TMPDIR:-/tmp}/byeolmuri-orca-$(id -u).lock"
     flock -w 900 "$ORCA_LOCK_FD" || { echo "another Orca run holds the lock" >&2; return 1; }
-    # The run before may have let go of the lock while its Orca still ends,
-    # and an Orca started without the lock (by hand) is waited for too.
-    wait_for -t 300 _no_orca || { echo "an Orca of another run goes on" >&2; return 1; }
+    # Orca refuses to start while any Orca of the user is left, even one
+    # that is still ending (a run that let go of the lock, or one without it).
+    wait_for -t 300 _no_orca || { echo "another Orca does not end: $(pgrep -a -x orca)" >&2; return 1; }
     local conf=$ORCA_DIR/home/.config/speech-dispatcher
     mkdir -p "$conf/modules"
     : >"$ORCA_DIR/speech.txt"
@@ -82,6 +87,8 @@ stop_orca() {
     for p in $ORCA_PID $ORCA_SPEECHD_PID $ORCA_BUS_PID; do
         kill "$p" 2>/dev/null || true
     done
+    # The next run may start its Orca once this one has ended.
+    [ -z "$ORCA_PID" ] || wait_for -t 10 _no_orca || true
     ORCA_PID=""
     ORCA_SPEECHD_PID=""
     ORCA_BUS_PID=""
@@ -103,4 +110,26 @@ wait_said() {
         shift 2
     fi
     wait_for -t "$t" _said_now "$1"
+}
+
+# What Orca would show on a braille display: every line it writes is in its
+# debug log as BRAILLE LINE:  '...' (the terminal's log ends lines in CR LF).
+# A line with a line break in it is written over several lines of the log:
+# it is given here as one, the break a blank.
+braille_lines() {
+    tr -d '\r' <"$ORCA_DIR/orca.log" 2>/dev/null | awk '
+        on { line = line " " $0 }
+        !on && /BRAILLE LINE:  \x27/ { on = 1; line = $0; sub(/^.*BRAILLE LINE:  \x27/, "", line) }
+        on && /\x27$/ { sub(/\x27$/, "", line); print line; on = 0 }'
+}
+braille_mark() { ORCA_BRAILLE_MARK=$(braille_lines | wc -l); }
+since_braille() { braille_lines | tail -n +"$((ORCA_BRAILLE_MARK + 1))"; }
+_brailled_now() { since_braille | grep -qE -- "$1"; }
+wait_brailled() {
+    local t=15
+    if [ "$1" = -t ]; then
+        t=$2
+        shift 2
+    fi
+    wait_for -t "$t" _brailled_now "$1"
 }

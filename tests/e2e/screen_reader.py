@@ -118,6 +118,12 @@ def heard(text):
     return "\n".join(l + "." if l and l[-1] not in ".!?," else l for l in text.split("\n"))
 
 
+def one_line(text):
+    # The same sentences as a name carries them, which is all a braille
+    # display shows of a button.
+    return " ".join(l for l in text.split("\n") if l)
+
+
 pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused", "focus:")
 
 app = wait("the book on the accessibility bus", the_book, 20)
@@ -135,9 +141,12 @@ for n in walk(main):
             menu[n.name] = n.queryAction().getKeyBinding(0)
         except NotImplementedError:
             menu[n.name] = ""
-for name, key in (("차례", "Alt+Q"), ("1부 사랑의 기술", "Ctrl+F1"), ("자서", "Ctrl+A"),
-                  ("덮어두기", "Ctrl+X"), ("인쇄 하기", "Ctrl+P"), ("도움말 보기", "F1")):
-    check(menu.get(name) == key, "menu item \"%s\" with key %s (heard %s)" % (name, key, menu.get(name)))
+# As "mnemonic;path;shortcut": a screen reader says the shortcut, and
+# takes a lone key for the path, which it never says.
+for name, binding in (("차례", "Alt+Q;;"), ("1부 사랑의 기술", ";;Ctrl+F1"), ("자서", ";;Ctrl+A"),
+                      ("덮어두기", ";;Ctrl+X"), ("인쇄 하기", ";;Ctrl+P"), ("도움말 보기", ";;F1")):
+    check(menu.get(name) == binding,
+          "menu item \"%s\" with key binding %s (heard %s)" % (name, binding, menu.get(name)))
 
 opener = find(main, pyatspi.ROLE_PUSH_BUTTON, "펼쳐보기")
 check(opener is not None, "the cover's button \"펼쳐보기\"")
@@ -147,9 +156,13 @@ page = wait("part 1's page window", lambda: window(app, "1부 사랑의 기술")
 dedication = wait("the dedication window", lambda: window(app, "헌사"))
 palette = wait("part 1's palette", lambda: window(app, "1 부"))
 contents = wait("the contents window", lambda: window(app, "차례"))
-for w, what in ((page, "page window"), (dedication, "dedication window"), (palette, "palette"),
-                (contents, "contents window")):
+for w, what in ((page, "page window"), (palette, "palette"), (contents, "contents window")):
     check(w.getRole() == pyatspi.ROLE_FRAME, "the %s \"%s\" is a frame" % (what, w.name))
+# A window with words of its own is a dialog: a braille display shows a
+# dialog with its words, a frame by its name alone.
+check(dedication.getRole() == pyatspi.ROLE_DIALOG and dedication.description.startswith("이 시집을."),
+      "the dedication window is a dialog with its words (%s, %r)"
+      % (dedication.getRoleName(), dedication.description[:20]))
 wait("the dedication window has the keyboard",
      lambda: dedication.getState().contains(pyatspi.STATE_ACTIVE))
 print("ok: the dedication window has the keyboard")
@@ -159,14 +172,15 @@ for w in (page, dedication, palette, contents):
 
 
 def slots_showing():
-    # The page slots, named after their pages ("1부 사랑의 기술, ..."), that are on view.
-    return [n for n in walk(page) if n.getRole() == pyatspi.ROLE_IMAGE and n.name.startswith("1부 사랑의 기술, ")
+    # The page slots on view (not part 1's empty picture beyond them); a
+    # slot is named by the words it shows, which a braille display shows.
+    return [n for n in walk(page) if n.getRole() == pyatspi.ROLE_IMAGE and n.name != "빈 그림"
             and n.getState().contains(pyatspi.STATE_SHOWING)]
 
 
 cover = slots_showing()
-check([c.description for c in cover] == ["제 1 부 사랑의 기술."],
-      "the cover says its section (heard %s)" % [c.description for c in cover])
+check([c.name for c in cover] == ["제 1 부 사랑의 기술."],
+      "the cover says its section (heard %s)" % [c.name for c in cover])
 
 # Any key closes the dedication; the keyboard goes on to the palette.
 subprocess.run(["xdotool", "key", "Escape"], check=True)
@@ -177,7 +191,8 @@ print("ok: the palette has the keyboard once the dedication has closed")
 # the page is on view, and nothing before.
 entry = find(palette, pyatspi.ROLE_RADIO_BUTTON, "사랑의기술3")
 check(entry is not None, "the palette entry \"사랑의기술3\"")
-check(entry.description == "", "the entry says nothing of a page not on view (heard %r)" % entry.description)
+check(entry.name == "사랑의기술3" and entry.description == "",
+      "the entry says nothing of a page not on view (heard %r, %r)" % (entry.name, entry.description))
 expected = heard("사랑의기술3\n제 1 부 사랑의 기술\n\n" + verses("part1-04.bmp"))
 del heard_events[:]
 press(entry)
@@ -185,24 +200,25 @@ press(entry)
 
 def shown_page(title):
     showing = slots_showing()
-    return showing if [n.name for n in showing] == ["1부 사랑의 기술, " + title] else None
+    return showing if [n.name.split(".")[0] for n in showing] == [title] else None
 
 
 picture = wait("the chosen page on view in the tree", lambda: shown_page("사랑의기술3"))[0]
-check(picture.description == expected, "the page's picture carries its poem")
-check(entry.description == expected, "the entry says its page now it is on view")
-print("heard in the tree:", picture.name, "/", picture.description.replace("\n", " / "))
+check(picture.name == one_line(expected), "the page's picture carries its poem")
+entry.clearCache()
+check(entry.name == one_line(expected), "the entry says its page now it is on view (heard %r)" % entry.name)
+print("heard in the tree:", picture.name)
 
 
 def focused(name):
     for kind, role, source, data in heard_events:
-        if kind.startswith("object:state-changed:focused") and source == name:
+        if kind.startswith("object:state-changed:focused") and (source == name or source.startswith(name + ".")):
             return (kind, role, source, data)
     return None
 
 
 event = wait("the keyboard on the chosen entry", lambda: focused("사랑의기술3"))
-check(event[1] == "radio button" and event[3] == expected,
+check(event[1] == "radio button" and event[2] == one_line(expected) and event[3] == "",
       "the entry with the keyboard says its page \"%s\" (%s)" % (event[2], event[1]))
 
 # The arrow key turns to the next page; the focus moves with it, and the
@@ -212,7 +228,8 @@ subprocess.run(["xdotool", "key", "Down"], check=True)
 following = heard("사랑의기술4\n제 1 부 사랑의 기술\n\n" + verses("part1-05.bmp"))
 event = wait("the focus on the next entry after the arrow key", lambda: focused("사랑의기술4"))
 picture = wait("the next page on view in the tree", lambda: shown_page("사랑의기술4"))[0]
-check(picture.description == following, "the next page's picture carries its poem")
-check(event[3] == following, "the entry now focused, \"%s\", says its page" % event[2])
-check(entry.description == "", "the entry left says nothing of a page no longer on view")
-print("heard on the focus:", event[3].replace("\n", " / "))
+check(picture.name == one_line(following), "the next page's picture carries its poem")
+check(event[2] == one_line(following), "the entry now focused says its page (heard %r)" % event[2])
+entry.clearCache()
+check(entry.name == "사랑의기술3", "the entry left says nothing of a page no longer on view")
+print("heard on the focus:", event[2])

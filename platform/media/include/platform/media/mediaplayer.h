@@ -90,6 +90,7 @@ class TMediaPlayer : public TWinControl {
     void Enable(std::initializer_list<TMPBtnType> which, bool on);
     void EnableForOpenFile();
     void EnablePlayAndRecord();
+    void ButtonsChanged();
 
     std::unique_ptr<TMediaEngine> engine_;
     String fileName_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -63,6 +64,12 @@ class TControl : public TComponent {
     // Words that follow the state of something else (a palette entry says
     // its page while the page is on view) are asked for when they are read.
     void DescribeBy(std::function<String()> words) { describer_ = std::move(words); }
+    // Whether the control has words of its own to be read (now or later).
+    bool Described() const { return describer_ || !accessibleDescription_.empty(); }
+    // A line whose changes the reader is told as they happen (a status
+    // line), not only when the reader goes to it.
+    bool AnnouncesChanges() const { return announcesChanges_; }
+    void SetAnnouncesChanges(bool on) { announcesChanges_ = on; }
     // Ornament (letter runs, dash rules): assistive technology does not see
     // it, nor anything on it.
     bool Decorative() const { return decorative_; }
@@ -128,10 +135,12 @@ class TControl : public TComponent {
     TAlign align_ = alNone;
     TColor color_ = clBtnFace;
     String caption_;
-    String accessibleName_;
+    // Given, even empty (a caption that says nothing the reader needs).
+    std::optional<String> accessibleName_;
     String accessibleDescription_;
     std::function<String()> describer_;
     bool decorative_ = false;
+    bool announcesChanges_ = false;
     TFont font_;
     bool parentFont_ = true;
 };
@@ -216,4 +225,9 @@ class TWinControl : public TControl {
 class TGraphicControl : public TControl {
   public:
     using TControl::TControl;
+
+  protected:
+    // No widget tells assistive technology: the accessibility layer does.
+    void AccessibleNameChanged() override;
+    void VisibleChanged() override;
 };
