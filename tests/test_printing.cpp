@@ -974,7 +974,9 @@ class TestPrinting : public QObject {
         auto* setup = new TPrinterSetupDialog(book.main);
         QStringList order;
         answers_.printerSetup = [&](QDialog& d) {
-            QTest::qWaitFor([&] { return d.isActiveWindow() && QApplication::focusWidget(); });
+            // A dialog that never takes the keyboard shows in the order.
+            if (!QTest::qWaitFor([&] { return d.isActiveWindow() && QApplication::focusWidget(); }))
+                order << "never active";
             auto* printers = d.findChild<QListWidget*>("printers");
             printers->setCurrentRow(printers->count() - 1);
             for (int i = 0; i < 4; ++i) {

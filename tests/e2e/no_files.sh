@@ -12,15 +12,36 @@ source "$(dirname "$0")/lib.sh"
 command -v strace >/dev/null || fail "strace is not installed"
 work=$(mktemp -d)
 trap 'kill -9 "$pid" 2>/dev/null || true; kill "$tracer" 2>/dev/null || true
-      wait "$tracer" 2>/dev/null || true; [ -n "${BOOK_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+      wait "$tracer" 2>/dev/null || true; [ -z "$bus" ] || kill "$bus" 2>/dev/null || true
+      [ -n "${BOOK_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 # BOOK_KEEP_WORK=1 keeps the folders and the trace for a look afterwards.
-pid="" tracer=""
+pid="" tracer="" bus=""
 mkdir -p "$work"/{home,config,cache,data,state,run,cwd,trace}
 chmod 700 "$work/run"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
     XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/run
 cd "$work/cwd"
 sox -n -r 22050 -c 1 -b 16 rovtak.wav synth 0.5 sine 440 vol 0.5 2>/dev/null || fail "no sox"
+# A session bus, as every desktop session has: without one the D-Bus
+# library starts one of its own for the X display (dbus-launch), which the
+# trace follows and which outlives the book. It starts no services: what a
+# desktop's daemons write (gvfsd its folder) is not the book's.
+cat >"$work/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$work/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+read -r DBUS_SESSION_BUS_ADDRESS bus < <(dbus-daemon --config-file="$work/bus.conf" --fork \
+    --nopidfile --print-address=1 --print-pid=1 | paste -sd ' ')
+[ -n "$bus" ] || fail "no session bus"
+export DBUS_SESSION_BUS_ADDRESS
 before=$(find "$work/home" "$work/config" "$work/cache" "$work/data" "$work/state" "$work/run" "$work/cwd" | sort)
 
 # LeakSanitizer cannot work under ptrace (the sanitizer build's run).
