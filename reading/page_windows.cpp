@@ -7,9 +7,8 @@
 TPageWindow::TPageWindow(TComponent* owner, const BookWindows& book, catalogue::Section section)
     : TSectionForm(owner, section, Kind::PageWindow), book_(book) {
     Field("Panel1", Panel1);
-    // Nothing here takes the keyboard: the reader's keys belong to the
-    // section's palette (or the contents window), which the reader can see.
-    OnActivate = [this](TObject*) { GiveKeyboardToBook(book_); };
+    // Nothing here takes the keyboard, yet a page window the reader brings
+    // forward keeps it: the book's keys and the contents key work here too.
     OnKeyDown = [this](TObject*, int& key, TShiftState) { RouteContentsKey(book_, *this, key); };
 }
 

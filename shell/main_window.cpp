@@ -41,9 +41,11 @@ TForm5::TForm5(TComponent* owner, BookWindows& book) : TForm(owner), book_(book)
     // The buttons under the grey panel keep the keyboard when the window
     // gets it back (a window closed above it, a menu put away), and Space
     // on " 꽂아 두기" would end the book unseen: while the cover is covered
-    // the keyboard goes on to the book's windows.
+    // the keyboard goes on to the book's windows. Brought forward by the
+    // reader, the window keeps it.
     OnActivate = [this](TObject*) {
-        if (Panel9->Align() == alClient && Panel9->Frontmost()) GiveKeyboardToBook(book_);
+        if (KeyboardHandedBack() && Panel9->Align() == alClient && Panel9->Frontmost())
+            GiveKeyboardToBook(book_);
     };
 }
 

@@ -774,7 +774,9 @@ class Announcer {
                 if (!focus || pending_ || QApplication::focusWidget() != focus) return;
                 if (k->FocusesTold() == told) {
                     FocusOn(QAccessible::queryAccessibleInterface(focus));
-                } else if (page && k->JustTold() == nullptr) {
+                } else if (page && k->FocusesTold() == told + 1 && k->JustTold() == nullptr) {
+                    // Only the control's own second arrival: once the
+                    // keyboard has been elsewhere, the page is old news.
                     if (QAccessibleInterface* p = QAccessible::accessibleInterface(page)) {
                         FocusOn(p);
                         BackToKeyboard(focus);

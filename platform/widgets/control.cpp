@@ -9,9 +9,7 @@
 #include "platform/core/properties.h"
 #include "platform/widgets/accessible_graphics.h"
 #include "platform/widgets/canvas.h"
-#include "platform/widgets/form.h"
-#include "platform/widgets/form_parts.h"
-#include "platform/widgets/peer.h"
+#include "platform/widgets/keyboard_asked.h"
 #include "platform/widgets/toolkit_font.h"
 
 int MulDiv(int a, int b, int c) {
@@ -356,17 +354,6 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const {
     return widget_->hasFocus();
-}
-
-bool TWinControl::Frontmost() const {
-    const QWidget* parent = widget_->parentWidget();
-    if (!parent) return true;
-    const QObjectList& siblings = parent->children();
-    for (auto i = siblings.indexOf(widget_) + 1; i < siblings.size(); ++i)
-        if (siblings[i]->isWidgetType() && !static_cast<QWidget*>(siblings[i])->isWindow() &&
-            ControlOf(static_cast<QWidget*>(siblings[i])))
-            return false;
-    return true;
 }
 
 void TWinControl::ApplyFontToWidget() {

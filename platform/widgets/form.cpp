@@ -84,7 +84,7 @@ class MenuReturns : public QObject {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) return false;
         if (auto* w = dynamic_cast<FormWindow*>(static_cast<QWidget*>(watched)->window()))
-            w->Form()->WindowActivated();
+            w->Form()->WindowActivated(true);
         return false;
     }
 };
@@ -491,6 +491,9 @@ namespace {
 // As long as the window manager takes to hand the keyboard on, with room
 // for a loaded machine.
 constexpr std::chrono::milliseconds kAskedBound{500};
+// As long as a window manager takes to hand the keyboard on once a window
+// that had it went, with the same room.
+constexpr std::chrono::milliseconds kWentBound{500};
 
 struct Asked {
     QPointer<QWidget> window;
@@ -507,21 +510,33 @@ void KeyboardAsked(QWidget* window) {
     LastAsked() = {window, std::chrono::steady_clock::now()};
 }
 
+std::chrono::steady_clock::time_point& LastWent() {
+    static std::chrono::steady_clock::time_point at;
+    return at;
+}
+
+void WentWithTheKeyboard() {
+    LastWent() = std::chrono::steady_clock::now();
+}
+
 bool KeyboardAskedElsewhere(const QWidget* window) {
     const Asked& a = LastAsked();
     return a.window && a.window != window && a.window->isVisible() && !a.window->isActiveWindow() &&
            std::chrono::steady_clock::now() - a.at < kAskedBound;
 }
 
-void TForm::WindowActivated() {
+void TForm::WindowActivated(bool fromMenu) {
     if (LastAsked().window == window_) LastAsked() = {};
     if (!OnActivate) return;
+    const bool handedBack = fromMenu || std::chrono::steady_clock::now() - LastWent() < kWentBound;
     QPointer<QWidget> window = window_;
-    QTimer::singleShot(0, window_, [this, window] {
+    QTimer::singleShot(0, window_, [this, window, handedBack] {
         if (!window || QApplication::activeWindow() != window) return;
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
         if (KeyboardAskedElsewhere(window)) return;
+        handedBack_ = handedBack;
         if (OnActivate) Guard([this] { OnActivate(this); });
+        handedBack_ = false;
     });
 }
 

@@ -85,6 +85,7 @@ void TForm::SetVisible(bool visible) {
     } else {
         visible_ = false;
         frame_.Hidden();
+        if (window_->isActiveWindow()) WentWithTheKeyboard();
         window_->hide();
         if (OnHide) Guard([this] { OnHide(this); });
     }

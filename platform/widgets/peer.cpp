@@ -94,3 +94,14 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
 void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     mousePressEvent(e);
 }
+
+bool TWinControl::Frontmost() const {
+    const QWidget* parent = widget_->parentWidget();
+    if (!parent) return true;
+    const QObjectList& siblings = parent->children();
+    for (auto i = siblings.indexOf(widget_) + 1; i < siblings.size(); ++i)
+        if (siblings[i]->isWidgetType() && !static_cast<QWidget*>(siblings[i])->isWindow() &&
+            ControlOf(static_cast<QWidget*>(siblings[i])))
+            return false;
+    return true;
+}

@@ -193,7 +193,7 @@ find_open_book() {
 keys() {
     local win=$1; shift
     xdotool windowactivate --sync "$win" 2>/dev/null || true
-    wait_for is_active "$win" || fail "$(name_of "$win") cannot be activated"
+    wait_for is_active "$win" || fail "$(name_of "$win") cannot be activated (the keyboard is with \"$(name_of "$(active_window)")\"; $(xwininfo -id "$win" | grep "Map State"); $(state_of "$win" | tr "\n" " "); $(xprop -id "$win" WM_STATE _NET_WM_WINDOW_TYPE | tr "\n" " "))"
     xdotool key "$@"
     xdotool keyup ctrl shift alt 2>/dev/null || true
 }

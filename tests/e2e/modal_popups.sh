@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The menu's shortcuts do nothing while a modal dialog is open, also while
 # one of the dialog's pop-ups has the keyboard: the open dialog's completion
-# list and the printer list of the printer setup. Judged from the X server
+# list and the menu of the printer setup's file name. Judged from the X server
 # (no second dialog, no part's page, no about window) and the print server
 # (no job).
 bin=$1
@@ -60,17 +60,21 @@ wait_for only_shown "$main" "$player" "$dialog" || fail "the completion list sta
 xdotool key Escape
 wait_gone_id "$dialog" || fail "the open dialog stayed"
 
-# The printer setup, its printer list dropped down.
+# The printer setup, the menu of its file name's field open (its printers
+# and papers are lists, which drop nothing down).
 keys "$main" ctrl+s
 setup=$(find_window "$pid" "$SETUP") || fail "Ctrl+S showed no printer setup"
 wait_for is_active "$setup" || xdotool windowactivate --sync "$setup"
 before=$(windows_of "$pid")
-xdotool key alt+Down
+# The field takes keys once printing to a file, the list's last entry, is
+# chosen.
+xdotool key alt+n End alt+f
 xdotool keyup alt 2>/dev/null || true
-new_window -t 5 "$pid" "$before" >/dev/null || fail "Alt+Down dropped no printer list down"
-refused "the printer setup's printer list"
+xdotool key Menu
+new_window -t 5 "$pid" "$before" >/dev/null || fail "the Menu key in the file name's field opened no menu"
+refused "the printer setup's file name menu"
 xdotool key Escape
-wait_for only_shown "$main" "$player" "$setup" || fail "the printer list stayed"
+wait_for only_shown "$main" "$player" "$setup" || fail "the file name's menu stayed"
 xdotool key Escape
 wait_gone_id "$setup" || fail "the printer setup stayed"
 

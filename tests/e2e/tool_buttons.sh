@@ -55,6 +55,10 @@ for w in "$help" "$about" "$dedication"; do
     wmctrl -i -c "$w" 2>/dev/null || true
     wait_gone_id "$w" || fail "$(name_of "$w") stayed"
 done
+# The keyboard comes back to the palette, which holds it a moment against
+# the window manager's choice: the reader turns to a page window after that.
+wait_for is_active "$palette" && holds 0.5 is_active "$palette" ||
+    fail "the keyboard is with \"$(name_of "$(active_window)")\", not part 1's palette, once the small windows closed"
 
 not_maximised() { ! has_state "$1" MAXIMIZED_VERT && ! has_state "$1" MAXIMIZED_HORZ; }
 # The page window at its normal size ($2 x $3), centred, its palette ($4)
@@ -73,6 +77,10 @@ maximise_and_command() {  # key, page caption, palette caption
     local key=$1 page palette normal w h
     page=$(find_window "$pid" "$2") || fail "no page window \"$2\""
     palette=$(find_window "$pid" "$3") || fail "no palette \"$3\""
+    # The section's palette takes the keyboard as it comes up; the reader
+    # turns to the page window after that.
+    wait_for is_active "$palette" && holds 0.5 is_active "$palette" ||
+        fail "\"$3\" does not have the keyboard"
     # From its normal frame, whatever an earlier round left.
     wmctrl -i -r "$page" -b remove,maximized_vert,maximized_horz
     wait_for not_maximised "$page" || fail "\"$2\" cannot be restored"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/widgets/control.h"
+#include "platform/widgets/keyboard_asked.h"
 #include "platform/windowing/frame_model.h"
 
 class FormWindow;
@@ -90,6 +91,11 @@ class TForm : public TWinControl {
     // from a menu; raised from the event loop once no menu or modal window
     // is open and the window still has the keyboard.
     TNotifyEvent OnActivate;
+    // In OnActivate: whether the keyboard came back from a menu, or came
+    // as a window of the program that had it went a moment ago (a window
+    // manager then hands it to a window of its choosing), rather than by
+    // the reader's bringing this window forward.
+    bool KeyboardHandedBack() const { return handedBack_; }
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
     // Builds the form's controls (Build), then runs its creation handler.
@@ -143,7 +149,7 @@ class TForm : public TWinControl {
     void WindowReported();
     void WindowCloseRequested();
     void WindowResized();
-    void WindowActivated();
+    void WindowActivated(bool fromMenu = false);
 
   protected:
     // A window class loads its layout here and finishes what the layout
@@ -197,6 +203,7 @@ class TForm : public TWinControl {
     std::map<String, std::any> handlers_;
     String activeControl_;
     bool shownBefore_ = false;
+    bool handedBack_ = false;
     bool splash_ = false;
 };
 
@@ -209,12 +216,6 @@ void SetMainForm(TForm* form, std::function<void()> endProgram);
 // Forgets what was learnt of the desktop's frames, as for a window manager
 // never met (tests put one of their own in place).
 void ResetDesktopFrames();
-
-// Set on the top-level windows of the book's forms.
-extern const char* const kBookWindow;
-// Set on a window of the book that the book has asked to take the
-// keyboard, so that what waits for the keyboard to settle waits for it.
-extern const char* const kKeyboardAsked;
 
 // At a window's first showing: sends the request to map it, then measures
 // every caption and list item, so that the font list is read and the faces

@@ -6,13 +6,17 @@
 #include <chrono>
 #include <set>
 
+#include "platform/widgets/keyboard_asked.h"
+
 class QWidget;
 class TForm;
 
-// The book asked this window to take the keyboard (SetFocus); until it has
-// it, for a bound, another window's getting it is a step on the way.
-void KeyboardAsked(QWidget* window);
+// Whether the book asked another window to take the keyboard a moment ago
+// (keyboard_asked.h), which it does not have yet.
 bool KeyboardAskedElsewhere(const QWidget* window);
+// A window of the program that had the keyboard goes off the screen.
+void WentWithTheKeyboard();
+std::chrono::steady_clock::time_point& LastWent();
 
 // Every form there is: a style's frame learnt on one concerns them all, and
 // the window manager's reports are handed to the form of their window.
