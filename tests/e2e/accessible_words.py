@@ -29,7 +29,9 @@ def window():
         if app is None or app.get_process_id() != int(sys.argv[1]):
             continue
         for w in app:
-            if w is not None and w.name == sys.argv[2] and w.getState().contains(pyatspi.STATE_SHOWING):
+            # An error box is named by its title and its message.
+            named = w is not None and (w.name == sys.argv[2] or w.name.startswith(sys.argv[2] + ". "))
+            if named and w.getState().contains(pyatspi.STATE_SHOWING):
                 return w
     return None
 
