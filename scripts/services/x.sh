@@ -65,11 +65,12 @@ _x_wait() {
 # folders xfwm4 would start its settings daemon and the accessibility bus
 # through it, and kwin its shortcut daemon (which crashes here, after 2 s),
 # and they would outlive the bus. Stopped by its pid, it leaves nothing.
-_x_start_bus() {
-    cat >"$X_DIR/bus.conf" <<EOF
+# Writes to $1 the configuration of such a bus, listening on socket $2.
+quiet_session_bus_config() {
+    cat >"$1" <<EOF
 <busconfig>
   <type>session</type>
-  <listen>unix:path=$X_DIR/bus</listen>
+  <listen>unix:path=$2</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -78,6 +79,9 @@ _x_start_bus() {
   </policy>
 </busconfig>
 EOF
+}
+_x_start_bus() {
+    quiet_session_bus_config "$X_DIR/bus.conf" "$X_DIR/bus"
     : >"$X_DIR/bus.address"
     dbus-daemon --config-file="$X_DIR/bus.conf" --nofork --nopidfile --print-address=3 \
         3>"$X_DIR/bus.address" </dev/null >"$X_DIR/bus.log" 2>&1 &

@@ -26,18 +26,7 @@ sox -n -r 22050 -c 1 -b 16 rovtak.wav synth 0.5 sine 440 vol 0.5 2>/dev/null || 
 # library starts one of its own for the X display (dbus-launch), which the
 # trace follows and which outlives the book. It starts no services: what a
 # desktop's daemons write (gvfsd its folder) is not the book's.
-cat >"$work/bus.conf" <<EOF
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$work/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+quiet_session_bus_config "$work/bus.conf" "$work/bus"
 read -r DBUS_SESSION_BUS_ADDRESS bus < <(dbus-daemon --config-file="$work/bus.conf" --fork \
     --nopidfile --print-address=1 --print-pid=1 | paste -sd ' ')
 [ -n "$bus" ] || fail "no session bus"
